@@ -1,0 +1,78 @@
+// Reply reception: each received block becomes a reply record; whole frames go to
+// the decoder, broken ones restart the read chain.
+
+#include <fmt/format.h>
+
+#include "app/app_delegate.h"
+#include "app/shared_state.h"
+#include "platform/text_format.h"
+#include "protocol/function.h"
+#include "protocol/leading_integer.h"
+#include "protocol/mcu_contract.h"
+
+namespace kestrel::app {
+
+using platform::describeList;
+using platform::logf;
+
+namespace {
+
+// Records longer than this are broken blocks from a noisy line, never a frame: their
+// record is logged once rather than once per element, so that a long block cannot
+// flood the log (the per-element lines would grow with the square of its length).
+constexpr std::size_t kMaxRecordLoggedPerElement = 64;
+
+bool isWholeFrame(const protocol::ReplyRecord& record) {
+    if (record.empty() || record.front() != "255") return false;
+    if (record.back() != "254") return false;
+    return protocol::leadingInt64(record[1]) == static_cast<std::int64_t>(record.size());
+}
+
+std::string receiveMonitorText(const protocol::ReplyRecord& record, const std::vector<std::string>& hex) {
+    std::string text = "RX:";
+    for (const auto& element : record) text += " " + element;
+    for (const auto& element : hex) text += " " + element;
+    return text;
+}
+
+void logBrokenFrame(const protocol::ReplyRecord& record) {
+    const std::string recordText = describeList(record);
+    const bool perElement = record.size() <= kMaxRecordLoggedPerElement;
+    for (std::size_t i = 0; i < record.size(); ++i) {
+        if (perElement || i == 0) logf("ContentArray={}", recordText);
+        logf("out {}", i);
+    }
+}
+
+}  // namespace
+
+void AppDelegate::serialPortDidReceiveData(platform::SerialPort&, const std::vector<std::uint8_t>& data) {
+    protocol::ReplyRecord record;
+    std::vector<std::string> hex;
+    record.reserve(data.size());
+    hex.reserve(data.size());
+    for (std::uint8_t byte : data) {
+        record.push_back(std::to_string(byte));
+        hex.push_back(fmt::format("{:02x}", byte));
+    }
+
+    if (CancelConnectFlag == "") {
+        if (isWholeFrame(record)) {
+            if (auto* rx = ObjectDictionaryArray.find("RXcmd")) rx->setText(receiveMonitorText(record, hex));
+            if (FunctionCMD) returnSTR = FunctionCMD->returnErrorCode(record);
+        } else if (!record.empty() && record.front() == "255") {
+            logBrokenFrame(record);
+            if (FunctionCMD) FunctionCMD->ReadMotorParameter(1);
+        }
+        // A block without the start byte in front is dropped.
+    }
+
+    if (data.size() == 1 && data[0] == protocol::kNotConnectedNotice) {
+        if (auto* status = ObjectDictionaryArray.find("ConnectStatus")) {
+            status->setText(platform::localized("Not_connect"));
+        }
+        clearSettingFields();
+    }
+}
+
+}  // namespace kestrel::app

@@ -1,0 +1,44 @@
+// Writing command frames: the transmit monitor, the byte log and the write itself.
+
+#include <fmt/format.h>
+
+#include "app/app_delegate.h"
+#include "app/shared_state.h"
+#include "platform/text_format.h"
+#include "protocol/mcu_contract.h"
+
+namespace kestrel::app {
+
+using platform::logf;
+
+std::string AppDelegate::cmdlabel(std::uint8_t item) {
+    static const char* const labels[] = {
+        "sID_value",     "ACK_value",     "AlarmLED_value", "Torque_value", "MaxTemp_value",
+        "MinVolt_value", "MaxVolt_value", "MaxLoad_value",  "Kp_value",     "Ki_value",
+        "Kd_value",      "OverTemp_value", "OverVolt_value", "OverLoad_value", "CalibrationAngle",
+    };
+    if (item < 1 || item > 15) return {};
+    return labels[item - 1];
+}
+
+void AppDelegate::SendCMDtoMCU() {
+    namespace cmd = protocol::command;
+    const std::uint8_t code = SerialCMD[protocol::kFrameCodeIndex];
+    std::string monitor;
+    if (code == cmd::ReadSetting || code == cmd::WriteSetting) monitor = cmdlabel(SerialCMD[3]);
+    monitor += "TX:";
+
+    const std::size_t length = std::min<std::size_t>(SerialCMD[protocol::kFrameLengthIndex], SerialCMD.size());
+    for (std::size_t i = 0; i < length; ++i) {
+        logf("{:x}", SerialCMD[i]);
+        monitor += fmt::format(" {:x}", SerialCMD[i]);
+    }
+    if (auto* tx = ObjectDictionaryArray.find("TXcmd")) tx->setText(monitor);
+
+    // Without an open port nothing reaches the line; the answer of a write is not
+    // looked at (a failed write is reported through the port's error callback).
+    if (serialPort_ && serialPort_->isOpen()) serialPort_->sendData(SerialCMD.data(), SerialCMD.size());
+    SerialCMD.fill(0);
+}
+
+}  // namespace kestrel::app

@@ -1,0 +1,130 @@
+// Serial handling: the usable-port registry, opening the chosen port, and the port's
+// open, close, removal and error callbacks.
+
+#include <algorithm>
+
+#include "app/app_delegate.h"
+#include "app/shared_state.h"
+#include "platform/text_format.h"
+#include "protocol/function.h"
+#include "protocol/mcu_contract.h"
+
+namespace kestrel::app {
+
+using platform::localized;
+using platform::logf;
+using platform::logLine;
+
+namespace {
+
+bool isUsable(const platform::SerialPort& port) { return port.name().rfind("usb", 0) == 0; }
+
+bool registeredByName(const std::string& name) {
+    return std::any_of(allSerialPortsInfo.begin(), allSerialPortsInfo.end(),
+                       [&](const auto& entry) { return entry->name() == name; });
+}
+
+void setConnectStatus(const std::string& text) {
+    if (auto* status = ObjectDictionaryArray.find("ConnectStatus")) status->setText(text);
+}
+
+std::vector<std::string> portNames(const platform::SerialPortList& ports) {
+    std::vector<std::string> names;
+    for (const auto& port : ports) names.push_back(port->name());
+    return names;
+}
+
+bool showSerialNotice(const char* informative) {
+    const int answer = platform::services().alerts->runModal({"Serial Notice", informative, {"OK"}});
+    return answer == platform::kAlertFirstButton;
+}
+
+}  // namespace
+
+void AppDelegate::OSSerialInit() {
+    allSerialPortsInfo.clear();  // before the manager: its creation already runs the hook
+    serialPortManager_ = platform::services().ports;
+    serialPortManager_->setPortCreatedHook(&AppDelegate::registerUsablePort);
+    serialPortManager_->addConnectedObserver([this](const auto& ports) { serialPortsWereConnected(ports); });
+    serialPortManager_->addDisconnectedObserver([this](const auto& ports) { serialPortsWereDisconnected(ports); });
+    platform::services().notifications->setDelegate(this);
+}
+
+void AppDelegate::registerUsablePort(const std::shared_ptr<platform::SerialPort>& port) {
+    if (!port || !isUsable(*port)) return;
+    if (!registeredByName(port->name())) allSerialPortsInfo.push_back(port);
+    logf("Find Serial port {}", port->name());
+}
+
+void AppDelegate::serialFormat() {
+    if (serialPort_) {
+        serialPort_->close();
+        serialPort_->setDelegate(nullptr);
+        serialPort_.reset();
+    }
+    if (selectPort < 0 || static_cast<std::size_t>(selectPort) >= allSerialPortsInfo.size()) {
+        // The chosen port went away (or none was ever there): open nothing and say so.
+        logf("No serial port at position {}; nothing opened", selectPort);
+        setConnectStatus(localized("Serial_port_not_available"));
+        return;
+    }
+    serialPort_ = allSerialPortsInfo[static_cast<std::size_t>(selectPort)];
+    SelectSerial = serialPort_;
+    serialPort_->setBaudRate(protocol::kBaudRate);
+    serialPort_->setDelegate(this);
+    if (serialPort_->isOpen()) return;
+    serialPort_->open();
+    serialInit();
+}
+
+void AppDelegate::serialInit() { platform::services().pause->pause(0.05); }
+
+void AppDelegate::setSerialPort(std::shared_ptr<platform::SerialPort> port) {
+    if (port == serialPort_) return;
+    if (serialPort_) {
+        serialPort_->close();
+        serialPort_->setDelegate(nullptr);
+    }
+    serialPort_ = std::move(port);
+    if (serialPort_) serialPort_->setDelegate(this);
+}
+
+void AppDelegate::serialPortWasOpened(platform::SerialPort&) {
+    setConnectStatus(localized("Serial_port_start_initialization"));
+    platform::services().pause->pause(5.0);
+    if (FunctionCMD) FunctionCMD->Init_Servo();
+}
+
+void AppDelegate::serialPortWasClosed(platform::SerialPort&) { setConnectStatus(localized("Not_connect")); }
+
+void AppDelegate::serialPortWasRemovedFromSystem(platform::SerialPort& port) {
+    // Keep the port object alive until this handler is done with it.
+    const auto keep = serialPort_;
+    if (!keep || !keep->sameDevice(port)) return;
+    setSerialPort(nullptr);
+    logLine("AppDelegate serialPortWasRemovedFromSystem");
+    if (showSerialNotice("Serial Port Was Removed From PC.")) logLine("OK");
+}
+
+void AppDelegate::serialPortDidEncounterError(platform::SerialPort& port, const std::string& error) {
+    logf("Serial port {} encountered an error: {}", port.name(), error);
+}
+
+void AppDelegate::serialPortsWereConnected(const platform::SerialPortList& ports) {
+    logf("Ports were connected: {}", platform::describeList(portNames(ports)));
+    postUserNotificationForConnectedPorts(ports);
+    logLine("AppDelegate serialPortsWereConnected");
+    if (ports.empty() || !isUsable(*ports.front())) return;
+    if (!showSerialNotice("Serial Port Was Connected From PC.")) return;
+    logLine("OK");
+    const auto& port = ports.front();
+    if (!registeredByName(port->name())) allSerialPortsInfo.push_back(port);
+    logf("Find Serial port {}", port->name());
+}
+
+void AppDelegate::serialPortsWereDisconnected(const platform::SerialPortList& ports) {
+    logf("Ports were disconnected: {}", platform::describeList(portNames(ports)));
+    postUserNotificationForDisconnectedPorts(ports);
+}
+
+}  // namespace kestrel::app

@@ -1,0 +1,65 @@
+// Kestrel's entry point: installs the platform services, builds and logs the
+// parameter tables, opens the main window and runs the Qt main loop.
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+#include "app/app_delegate.h"
+#include "app/command_line.h"
+#include "app/resource_paths.h"
+#include "app/startup_tables.h"
+#include "app/windows_ctrl.h"
+#include "platform/posix/real_pause.h"
+#include "platform/posix/system_log.h"
+#include "platform/qt/qt_alert_presenter.h"
+#include "platform/qt/qt_timers.h"
+#include "platform/services.h"
+#include "platform/strings_file.h"
+
+using namespace kestrel;
+
+namespace {
+
+QWidget* activeWindow() { return QApplication::activeWindow(); }
+
+void installServices(const app::CommandLine& options) {
+    auto& services = platform::services();
+    services.log = std::make_shared<platform::SystemLog>();
+    services.pause = std::make_shared<platform::RealPause>();
+    const auto language = app::chooseLanguage(options.language);
+    services.strings = std::make_shared<platform::FileStringsTable>(
+        platform::FileStringsTable::load(platform::stringsPath(app::resourceDir(), language)));
+    services.alerts = std::make_shared<platform::QtAlertPresenter>(&activeWindow);
+    services.timers = std::make_shared<platform::QtTimers>();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    const app::CommandLine options = app::parseCommandLine(std::vector<std::string>(argv, argv + argc));
+    if (options.error) {
+        std::fprintf(stderr, "kestrel: %s\n", options.error->c_str());
+        return 2;
+    }
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("Kestrel");
+    QApplication::setApplicationVersion(KESTREL_VERSION);
+    QApplication::setOrganizationDomain("kestrel.local");
+    installServices(options);
+    app::buildStartupTables();
+
+    auto delegate = std::make_shared<app::AppDelegate>();
+    app::WindowsCtrl window(*delegate);
+    delegate->menus = window.menuOutlets();
+    window.windowDidLoad();
+    window.resize(1024, 768 + window.menuBar()->sizeHint().height());
+    window.show();
+
+    QTimer::singleShot(0, [delegate] { delegate->applicationDidFinishLaunching(); });
+    return application.exec();
+}

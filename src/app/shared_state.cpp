@@ -1,0 +1,53 @@
+#include "app/shared_state.h"
+
+#include "app/app_delegate.h"
+#include "protocol/function.h"
+
+namespace kestrel::app {
+
+std::vector<std::string> Key;
+std::map<std::string, HelpEntry> Msg;
+
+OptionalText ToolbarFlag;
+OptionalText CanUseKestrel;
+OptionalText CancelConnectFlag;
+OptionalText limitFlag;
+OptionalText returnSTR;
+
+std::shared_ptr<protocol::Function> FunctionCMD;
+std::shared_ptr<AppDelegate> appdelegate;
+
+std::array<std::uint8_t, 50> SerialCMD{};
+
+platform::SerialPortList allSerialPortsInfo;
+std::shared_ptr<platform::SerialPort> SelectSerial;
+std::int32_t selectPort = 0;
+
+platform::UiRegistry ObjectDictionaryArray;
+
+std::map<std::string, std::string> textFieldValue;
+std::map<std::string, std::string> ErrorMsgShowToMegView;
+
+OptionalText filepath;
+
+void resetSharedState() {
+    Key.clear();
+    Msg.clear();
+    ToolbarFlag.reset();
+    CanUseKestrel.reset();
+    CancelConnectFlag.reset();
+    limitFlag.reset();
+    returnSTR.reset();
+    FunctionCMD.reset();
+    appdelegate.reset();
+    SerialCMD.fill(0);
+    allSerialPortsInfo.clear();
+    SelectSerial.reset();
+    selectPort = 0;
+    ObjectDictionaryArray.clear();
+    textFieldValue.clear();
+    ErrorMsgShowToMegView.clear();
+    filepath.reset();
+}
+
+}  // namespace kestrel::app

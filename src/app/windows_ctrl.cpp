@@ -1,0 +1,82 @@
+#include "app/windows_ctrl.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenuBar>
+
+#include <cstdio>
+
+#include "platform/qt/qt_menu_view.h"
+#include "platform/text_format.h"
+
+namespace kestrel::app {
+
+WindowsCtrl::WindowsCtrl(AppDelegate& delegate, QWidget* parent) : QMainWindow(parent) {
+    setObjectName("MainWindow");
+    buildMenus(delegate);
+}
+
+void WindowsCtrl::buildMenus(AppDelegate& delegate) {
+    // Titles come from the strings table at launch; the object names only help tests.
+    kestrel_ = menuBar()->addMenu("kestrel");
+    aboutKestrel_ = kestrel_->addAction("about_kestrel");
+    aboutKestrel_->setMenuRole(QAction::AboutRole);
+    kestrel_->addSeparator();
+    quitKestrel_ = kestrel_->addAction("quit_kestrel");
+    quitKestrel_->setShortcut(QKeySequence::Quit);
+    quitKestrel_->setMenuRole(QAction::QuitRole);
+
+    tool_ = menuBar()->addMenu("tool");
+    rebootServo_ = tool_->addAction("reboot_servo");
+    resetServo_ = tool_->addAction("reset_servo");
+
+    config_ = menuBar()->addMenu("config");
+    port_ = config_->addAction("port_setting");
+    detectionMotor_ = config_->addAction("detection_motor");
+
+    kestrel_->setObjectName("kestrel");
+    tool_->setObjectName("tool");
+    config_->setObjectName("config");
+    aboutKestrel_->setObjectName("aboutkestrel");
+    quitKestrel_->setObjectName("quitkestrel");
+    rebootServo_->setObjectName("rebootservo");
+    resetServo_->setObjectName("resetservo");
+    port_->setObjectName("port");
+    detectionMotor_->setObjectName("detectionmotor");
+
+    connect(quitKestrel_, &QAction::triggered, qApp, &QApplication::quit, Qt::QueuedConnection);
+    connect(rebootServo_, &QAction::triggered, this, [&delegate] { delegate.RebootServo(); });
+    connect(resetServo_, &QAction::triggered, this, [&delegate] { delegate.ResetServo(); });
+    connect(detectionMotor_, &QAction::triggered, this, [&delegate] { delegate.DetectionMotro(); });
+}
+
+MenuOutlets WindowsCtrl::menuOutlets() const {
+    using platform::QtActionView;
+    return MenuOutlets{platform::menuView(kestrel_),
+                       std::make_shared<QtActionView>(aboutKestrel_),
+                       std::make_shared<QtActionView>(quitKestrel_),
+                       platform::menuView(tool_),
+                       std::make_shared<QtActionView>(rebootServo_),
+                       std::make_shared<QtActionView>(resetServo_),
+                       platform::menuView(config_),
+                       std::make_shared<QtActionView>(port_),
+                       std::make_shared<QtActionView>(detectionMotor_)};
+}
+
+void WindowsCtrl::windowDidLoad() {
+    setWindowTitle(QString::fromStdString(platform::localized("kestrel")));
+    setMouseTracking(true);
+}
+
+void WindowsCtrl::closeEvent(QCloseEvent* event) {
+    // Closing the main window ends the process at once: no quit sequence runs, and an
+    // open serial port is left for the system to release.
+    event->ignore();
+    platform::logLine("OK");
+    std::fflush(stderr);
+    ::_exit(0);
+}
+
+}  // namespace kestrel::app

@@ -1,0 +1,25 @@
+#pragma once
+// Modal alerts. The presenter runs the alert and returns the button that closed it:
+// 1000 for the first button, 1001 for the second, and so on.
+
+#include <string>
+#include <vector>
+
+namespace kestrel::platform {
+
+constexpr int kAlertFirstButton = 1000;
+constexpr int kAlertSecondButton = 1001;
+
+struct Alert {
+    std::string message;
+    std::string informative;
+    std::vector<std::string> buttons;
+};
+
+class AlertPresenter {
+public:
+    virtual ~AlertPresenter() = default;
+    virtual int runModal(const Alert& alert) = 0;
+};
+
+}  // namespace kestrel::platform

@@ -1,0 +1,47 @@
+#include "platform/posix/system_log.h"
+
+#include <sys/syscall.h>
+#include <syslog.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+
+#include <fmt/format.h>
+
+namespace kestrel::platform {
+
+SystemLog::SystemLog(bool toSyslog) : toSyslog_(toSyslog) {
+    if (toSyslog_) openlog("Kestrel", LOG_PID, LOG_USER);
+}
+
+SystemLog::~SystemLog() {
+    if (toSyslog_) closelog();
+}
+
+std::string SystemLog::stamped(const std::string& line) {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const auto seconds = system_clock::to_time_t(now);
+    const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    return fmt::format("{}.{:03d} Kestrel[{}:{}] {}", stamp, static_cast<int>(millis),
+                       static_cast<long>(getpid()), static_cast<long>(syscall(SYS_gettid)), line);
+}
+
+void SystemLog::write(const std::string& line) {
+    static std::mutex lock;  // reader threads may log too; keep lines whole
+    const std::string out = stamped(line) + "\n";
+    std::lock_guard guard(lock);
+    std::fwrite(out.data(), 1, out.size(), stderr);
+    std::fflush(stderr);
+    // The text is passed as an argument, never as the format.
+    if (toSyslog_) syslog(LOG_DEBUG, "%s", line.c_str());
+}
+
+}  // namespace kestrel::platform

@@ -1,0 +1,34 @@
+#pragma once
+// Helpers for the log lines and texts the program writes. Formats are always
+// compile-time fmt formats written in the code; texts from the strings table or from
+// outside are only ever substituted into them, never used as formats themselves.
+
+#include <fmt/format.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/services.h"
+
+namespace kestrel::platform {
+
+// Writes one line to the system log.
+inline void logLine(const std::string& line) { services().log->write(line); }
+
+template <typename... Args>
+void logf(fmt::format_string<Args...> format, Args&&... args) {
+    logLine(fmt::format(format, std::forward<Args>(args)...));
+}
+
+// The localized text for `key` (the key itself when the table has none).
+inline std::string localized(const std::string& key) { return services().strings->localized(key); }
+
+// A list written the way the system log prints an ordered list of texts:
+// "(\n    a,\n    b\n)", and "(\n)" for an empty list.
+std::string describeList(const std::vector<std::string>& items);
+
+// Replaces the first "%@" in `text` by `value` (plain substitution; any other
+// percent sign stays as it is). Without a "%@" the text comes back unchanged.
+std::string substituteObject(const std::string& text, const std::string& value);
+
+}  // namespace kestrel::platform

@@ -1,0 +1,106 @@
+// The reply decoder: dispatch by command code, and the detection, write
+// acknowledgement, reboot/reset, position and error replies.
+
+#include "app/shared_state.h"
+#include "platform/alert.h"
+#include "platform/text_format.h"
+#include "protocol/function.h"
+#include "protocol/leading_integer.h"
+#include "protocol/mcu_contract.h"
+#include "protocol/reply_layout.h"
+#include "protocol/status_decoding.h"
+
+namespace kestrel::protocol {
+
+using platform::localized;
+using platform::logf;
+using platform::logLine;
+
+namespace {
+
+void setViewText(const char* key, const std::string& text) {
+    if (auto* view = app::ObjectDictionaryArray.find(key)) view->setText(text);
+}
+
+void showOkAlert(const std::string& message, const std::string& informative) {
+    platform::services().alerts->runModal({message, informative, {"OK"}});
+    logLine("OK");
+}
+
+std::string errorMessage(const std::string& code) {
+    if (code == "0") return "Packet CMD Error";
+    if (code == "1") return "Packet Timerout";
+    if (code == "2") return "Packet Length Error";
+    if (code == "3") return "Packet Setting Over Range";
+    if (code == "4") return "Packet Lost Servo Connecting";
+    return "Unknow Error Message";
+}
+
+}  // namespace
+
+std::optional<std::string> Function::returnErrorCode(const ReplyRecord& record) {
+    if (record.size() <= kFrameCodeIndex) return std::nullopt;
+    const std::string& code = record[kFrameCodeIndex];
+
+    const std::size_t needed = requiredReplyElements(code);
+    if (needed == 0) return "Null";
+    if (record.size() < needed) {
+        logf("Reply with code {} ignored: {} elements, its layout needs {}", code, record.size(), needed);
+        return std::nullopt;
+    }
+
+    if (code == "144") return takeInDetectionReply(record);
+    if (code == "145") return takeInReadReply(*this, record);
+    if (code == "146") {
+        if (record[3] == "15") showOkAlert(localized("SetOK"), "");
+        return std::nullopt;
+    }
+    if (code == "249") {
+        const std::string message = errorMessage(record[3]);
+        setViewText("errormsg", message);
+        logLine(message);
+        return message;
+    }
+    if (code == "150") return std::nullopt;
+    if (code == "151") {
+        const std::int32_t position = leadingInt32(record[3]) * 256 + leadingInt32(record[4]);
+        const std::string result = std::to_string(position);
+        logLine(result);
+        app::ToolbarFlag = "UpdateMotorValue";
+        return result;
+    }
+    // "148" reboot, "149" factory reset: show the servo's settings as they now are.
+    ReadServoSettingValue(1);
+    return std::nullopt;
+}
+
+std::optional<std::string> Function::takeInDetectionReply(const ReplyRecord& record) {
+    logLine(record[2]);
+    const std::string& count = record[3];
+    std::optional<std::string> result;
+    if (count == "0") {
+        result = localized("no_servo");
+        // The flags change only after the user has closed the alert.
+        showOkAlert(localized("Error"), *result);
+        app::CanUseKestrel = "fail";
+        app::ToolbarFlag = "MotorInitFail";
+        setViewText("errormsg", *result);
+    } else if (count == "1") {
+        result = "";
+        app::CanUseKestrel = "true";
+        app::ToolbarFlag = "MotorInitOK";
+        setViewText("errormsg", "");
+        ReadServoSettingValue(1);
+    } else if (count == "2") {
+        result = localized("there_are_more_than_one_servo");
+        app::CanUseKestrel = "fail";
+        app::ToolbarFlag = "MotorInitFail";
+        setViewText("errormsg", *result);
+    }
+    const std::string portName = app::SelectSerial ? app::SelectSerial->name() : std::string();
+    setViewText("ConnectStatus", localized("COM_Connect_P1") + portName);
+    if (auto* wait = app::ObjectDictionaryArray.find("ContrainerView_WaitView")) wait->setHidden(true);
+    return result;
+}
+
+}  // namespace kestrel::protocol

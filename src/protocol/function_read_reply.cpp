@@ -1,0 +1,122 @@
+// Taking in parameter-read replies: the field texts, the last-read table, the status
+// lists and the next read of the chain.
+
+#include <fmt/format.h>
+
+#include "app/shared_state.h"
+#include "platform/text_format.h"
+#include "protocol/leading_integer.h"
+#include "protocol/mcu_contract.h"
+#include "protocol/parameter_map.h"
+#include "protocol/status_decoding.h"
+
+namespace kestrel::protocol {
+
+using platform::describeList;
+using platform::logf;
+using platform::logLine;
+
+namespace {
+
+platform::View* field(const char* key) { return app::ObjectDictionaryArray.find(key); }
+
+void setFieldText(const char* key, const std::string& text) {
+    if (auto* view = field(key)) view->setText(text);
+}
+
+// The text a setting item shows, from the reply's high (element 4) and low (element 5) byte.
+std::string settingValueText(int number, const ReplyRecord& record) {
+    const std::string& low = record[5];
+    if (isSixteenBitItem(number)) return std::to_string(leadingInt32(record[4]) * 256 + leadingInt32(low));
+    if (number == item::CalibrationAngle) {
+        const int byte = leadingInt32(low) & 0xFF;
+        logf("{:x}", byte & 0x80);
+        if (byte & 0x80) return std::to_string(byte - 256);
+    }
+    return low;
+}
+
+void takeInSettingItem(Function& decoder, int number, const ReplyRecord& record) {
+    const ParameterItem* entry = parameterItem(number);
+    if (auto* view = field(entry->fieldKey)) {
+        view->setText(settingValueText(number, record));
+        if (entry->lastReadKey) app::textFieldValue[entry->lastReadKey] = view->text();
+    } else if (number == item::CalibrationAngle) {
+        settingValueText(number, record);  // keeps the sign-bit log line
+    }
+    if (number == item::CalibrationAngle) decoder.OnlyReadFlag = "16";
+    decoder.ReadMotorParameter(number + 1);
+}
+
+bool torquePolicyZero() {
+    const auto* torque = field("Torque_value");
+    return torque && torque->text() == "0";
+}
+
+void takeInStatusItem(Function& decoder, int number, const ReplyRecord& record) {
+    const std::string recordText = describeList(record);
+    const int byte = leadingInt32(record[5]);
+    switch (number) {
+        case item::StatusError: {
+            decoder.OnlyReadFlag = "17";
+            logf("StatusError={}", recordText);
+            const auto list = statusErrorList(byte);
+            app::ErrorMsgShowToMegView["Error"] = list.list;
+            setFieldText("StatusError_value", fmt::format("{} Items", list.count));
+            break;
+        }
+        case item::StatusDetail: {
+            decoder.OnlyReadFlag = "18";
+            logf("StatusDetail={}", recordText);
+            const auto list = statusDetailList(byte, torquePolicyZero());
+            app::ErrorMsgShowToMegView["Detail"] = list.list;
+            setFieldText("StatusDetail_value", fmt::format("{} Items", list.count));
+            break;
+        }
+        case item::PresentVoltage:
+            decoder.OnlyReadFlag = "19";
+            logf("PresentVolt={}", recordText);
+            setFieldText("PresentVolt_value", record[5]);
+            break;
+        case item::PresentTemperature:
+            decoder.OnlyReadFlag = "20";
+            logf("PresentTemp={}", recordText);
+            setFieldText("PresentTemp_value", record[5]);
+            break;
+        default:  // item 20 ends the chain
+            logf("PresentLoad={}", recordText);
+            setFieldText("PresentLoad_value", record[5]);
+            return;
+    }
+    decoder.ReadMotorParameter(number + 1);
+}
+
+}  // namespace
+
+std::optional<std::string> takeInReadReply(Function& decoder, const ReplyRecord& record) {
+    // While the dial is dragged, read replies are dropped and the chain stops here.
+    if (app::limitFlag != "") return std::nullopt;
+
+    const std::string& number = record[3];
+    for (int n = item::FirstSetting; n <= item::LastSetting; ++n) {
+        if (number == std::to_string(n)) {
+            takeInSettingItem(decoder, n, record);
+            return "Read Servo Setting Value Success";
+        }
+    }
+    // A status reply is known by its item number or by the item the chain asked for last.
+    for (int n = item::FirstStatus; n <= item::Last; ++n) {
+        const std::string text = std::to_string(n);
+        if (number == text || decoder.OnlyReadFlag == text) {
+            takeInStatusItem(decoder, n, record);
+            return "Read Servo Setting Value Success";
+        }
+    }
+    decoder.OnlyReadFlag = "";
+    setFieldText("StatusError_value", record[5]);
+    logf("Error={}", describeList(record));
+    logLine("Read Error!");
+    return "Read Servo Setting Value Success";
+}
+
+}  // namespace kestrel::protocol

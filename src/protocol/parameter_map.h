@@ -1,0 +1,23 @@
+#pragma once
+// The twenty parameter items and the editor field each one belongs to.
+
+#include <optional>
+#include <string>
+
+namespace kestrel::protocol {
+
+struct ParameterItem {
+    int number;                 // 1..20
+    const char* fieldKey;       // registry key of the editor field
+    const char* labelKey;       // strings-table key of the field's caption
+    const char* lastReadKey;    // key in the last-read value table, or nullptr
+};
+
+// The item with `number`, or nullptr outside 1..20.
+const ParameterItem* parameterItem(int number);
+
+// The fifteen setting field keys in item order 1..15: the fields that are emptied
+// and disabled when the servo is lost.
+extern const char* const kSettingFieldKeys[15];
+
+}  // namespace kestrel::protocol
