@@ -3,6 +3,7 @@
 // tables, the knob reference and the refresh timer.
 
 #include <QComboBox>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <vector>
@@ -102,6 +103,8 @@ void ViewController::viewDidLoad() {
 
     views_.at("errormsg")->setText(localized("Please_choose_COM_Port_and_Connect_to_device"));
     views_.at("ConnectStatus")->setText(localized("Not_connect"));
+    // Until the pointer has reached a row, the notice view says what it is for.
+    ui_->NoticeMSGview->setPlaceholderText(QString::fromStdString(localized("notice_placeholder")));
 
     app::limitFlag = "";
     str.clear();
