@@ -1,7 +1,9 @@
 // Kestrel's entry point: installs the platform services, builds and logs the
 // parameter tables, opens the main window and runs the Qt main loop.
 
+#include <QAction>
 #include <QApplication>
+#include <QLayout>
 #include <QMenuBar>
 #include <QTimer>
 
@@ -13,6 +15,8 @@
 #include "app/resource_paths.h"
 #include "app/startup_tables.h"
 #include "app/windows_ctrl.h"
+#include "dialogs/about.h"
+#include "editor/view_controller.h"
 #include "platform/posix/real_pause.h"
 #include "platform/posix/system_log.h"
 #include "platform/qt/qt_alert_presenter.h"
@@ -56,8 +60,12 @@ int main(int argc, char* argv[]) {
     auto delegate = std::make_shared<app::AppDelegate>();
     app::WindowsCtrl window(*delegate);
     delegate->menus = window.menuOutlets();
+    window.setCentralWidget(new editor::ViewController(&window));
+    QObject::connect(window.aboutAction(), &QAction::triggered, &window,
+                     [&window] { dialogs::showAboutPanel(&window); });
     window.windowDidLoad();
-    window.resize(1024, 768 + window.menuBar()->sizeHint().height());
+    // The editor's content is a fixed 1024 x 768: the window takes its size from it.
+    window.layout()->setSizeConstraint(QLayout::SetFixedSize);
     window.show();
 
     QTimer::singleShot(0, [delegate] { delegate->applicationDidFinishLaunching(); });
