@@ -13,7 +13,13 @@ using platform::logLine;
 MsgMain::MsgMain(QWidget* parent) : SwallowsMouse<QWidget>(parent), ui_(std::make_unique<Ui::MsgMain>()) {
     ui_->setupUi(this);
     setAttribute(Qt::WA_StyledBackground);
-    for (QLabel* label : {ui_->ok_lab, ui_->cancel_lab}) label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    for (QLabel* label : {ui_->ok_lab, ui_->cancel_lab}) {
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // Dark grey on the light buttons; a click turns the label black.
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, QColor(0x30, 0x34, 0x3c));
+        label->setPalette(palette);
+    }
     ui_->okButton->setFixedSize(ui_->ok_lab->size());
     ui_->cancelButton->setFixedSize(ui_->cancel_lab->size());
     for (QAbstractButton* button : {static_cast<QAbstractButton*>(ui_->okButton),
