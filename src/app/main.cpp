@@ -16,6 +16,7 @@
 #include "app/startup_tables.h"
 #include "app/windows_ctrl.h"
 #include "dialogs/about.h"
+#include "dialogs/embedded_dialogs.h"
 #include "editor/view_controller.h"
 #include "platform/posix/real_pause.h"
 #include "platform/posix/system_log.h"
@@ -60,7 +61,9 @@ int main(int argc, char* argv[]) {
     auto delegate = std::make_shared<app::AppDelegate>();
     app::WindowsCtrl window(*delegate);
     delegate->menus = window.menuOutlets();
-    window.setCentralWidget(new editor::ViewController(&window));
+    auto* editor = new editor::ViewController(&window);
+    dialogs::embedDialogs(editor);
+    window.setCentralWidget(editor);
     QObject::connect(window.aboutAction(), &QAction::triggered, &window,
                      [&window] { dialogs::showAboutPanel(&window); });
     window.windowDidLoad();

@@ -41,11 +41,11 @@ void LabelCommands::LabelTouchEvent(const std::string& identifier) {
 
 void LabelCommands::writeAll() {
     // The main thread is blocked for the whole burst: replies are taken in afterwards.
-    for (cmdcnt = 1; cmdcnt < 16; ++cmdcnt) {
-        command_.WriteMotorParameter(cmdcnt);
+    for (cmdcnt_ = 1; cmdcnt_ < 16; ++cmdcnt_) {
+        command_.WriteMotorParameter(cmdcnt_);
         platform::services().pause->pause(kWritePauseSeconds);
     }
-    cmdcnt = 1;
+    cmdcnt_ = 1;
 }
 
 void LabelCommands::Colorreset() {

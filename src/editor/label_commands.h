@@ -22,20 +22,20 @@ struct CommandLabelViews {
 
 class LabelCommands {
 public:
-    LabelCommands(CommandLabelViews views, protocol::Function& command) : views_(views), command_(command) {}
+    // `cmdcnt`: the editor's item counter of the write-all command (1 when idle).
+    LabelCommands(CommandLabelViews views, protocol::Function& command, std::int32_t& cmdcnt)
+        : views_(views), command_(command), cmdcnt_(cmdcnt) {}
 
     void LabelTouchEvent(const std::string& identifier);
     void Colorreset();
     void test();
-
-    // The item counter of the write-all command: 1 whenever no click is handled.
-    std::int32_t cmdcnt = 1;
 
 private:
     void writeAll();
 
     CommandLabelViews views_;
     protocol::Function& command_;
+    std::int32_t& cmdcnt_;
 };
 
 }  // namespace kestrel::editor

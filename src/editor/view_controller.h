@@ -5,8 +5,10 @@
 //
 // One concern per file: construction (view_controller_construction.cpp), captions
 // and fonts (view_controller_captions.cpp), the refresh cycle and connection
-// countdown (view_controller_refresh.cpp) and the position dial
-// (view_controller_dial.cpp).
+// countdown (view_controller_refresh.cpp), the position dial
+// (view_controller_dial.cpp), setting and position entry (view_controller_entry.cpp),
+// the command labels (view_controller_labels.cpp) and hover help
+// (view_controller_hover.cpp).
 
 #include <QPointF>
 #include <QWidget>
@@ -31,6 +33,9 @@ class Function;
 }
 
 namespace kestrel::editor {
+
+class LabelCommands;
+class PositionField;
 
 class ViewController : public QWidget {
     Q_OBJECT
@@ -67,6 +72,17 @@ public:
     // The knob's frame origin in window coordinates, unrounded.
     QPointF knobOrigin() const { return knobOrigin_; }
 
+    // The command labels: a click runs its command; Colorreset turns them white.
+    void LabelTouchEvent(const std::string& identifier);
+    void Colorreset();
+    void test();
+
+    // The action of the twelve numeric setting fields: checks the sender's text.
+    void text(QObject* sender);
+
+    // Hover help for a pointer move, in window coordinates (y up).
+    void mouseMoved(const QPointF& location);
+
     // The seconds left in the connection countdown, and its timer (a child object,
     // running only while a countdown runs).
     std::int32_t cnt = 30;
@@ -83,6 +99,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -93,6 +110,12 @@ private:
     void registerViews();
     void startRefreshTimer();
 
+    void connectSettingFields();
+    void connectPositionField();
+    void connectCommandLabels();
+    void watchPointerMoves();
+    bool commandLabelEvent(QObject* watched, QEvent* event);
+
     void enableServoViews(bool enabled);
     QWidget* taggedView(int tag) const;
     void dialHit(const QPointF& location, bool press);
@@ -102,6 +125,11 @@ private:
     std::shared_ptr<protocol::Function> functionCMD_;
     // The adapters of the registered views, by registry key.
     std::map<std::string, std::shared_ptr<platform::View>> views_;
+    std::unique_ptr<LabelCommands> labelCommands_;
+    std::unique_ptr<PositionField> positionField_;
+    // Set while a setting check or the position field runs (its alert is modal, and
+    // the focus change it brings must not start the same check again).
+    bool inEntryCheck_ = false;
     QPointF knobOrigin_;
     bool inLayoutPass_ = false;
 };

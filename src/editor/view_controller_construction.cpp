@@ -10,6 +10,8 @@
 
 #include "app/app_delegate.h"
 #include "app/startup_tables.h"
+#include "editor/label_commands.h"
+#include "editor/position_field.h"
 #include "editor/view_controller.h"
 #include "editor/window_coordinates.h"
 #include "platform/main_thread_gate.h"
@@ -59,6 +61,10 @@ ViewController::ViewController(QWidget* parent)
     });
 
     viewDidLoad();
+    connectSettingFields();
+    connectPositionField();
+    connectCommandLabels();
+    watchPointerMoves();
 }
 
 ViewController::~ViewController() = default;

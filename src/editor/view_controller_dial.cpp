@@ -23,6 +23,7 @@ void ViewController::mousePressEvent(QMouseEvent* event) {
 }
 
 void ViewController::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() == Qt::NoButton) return mouseMoved(windowPoint(event->position()));
     if (!(event->buttons() & Qt::LeftButton)) return QWidget::mouseMoveEvent(event);
     mouseDragged(windowPoint(event->position()));
 }

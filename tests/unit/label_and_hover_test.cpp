@@ -22,8 +22,9 @@ protected:
         labels = std::make_unique<editor::LabelCommands>(
             editor::CommandLabelViews{&view("relax"), &view("capture"), &view("motor_set"), &view("read"),
                                       &view("detail_set"), &view("angle")},
-            command);
+            command, cmdcnt);
     }
+    std::int32_t cmdcnt = 1;
     protocol::Function command;
     std::unique_ptr<editor::LabelCommands> labels;
 };
@@ -47,7 +48,11 @@ TEST_F(CommandLabels, EachLabelSendsItsCommand) {
 
 TEST_F(CommandLabels, WriteAllSendsItems1To15WithAPauseAfterEach) {
     int pausesBeforeWrite = 0;
-    port->onWrite = [&](const Bytes&) { pausesBeforeWrite += static_cast<int>(fakes.pause->pauses.size()); };
+    std::vector<std::int32_t> counterAtWrite;
+    port->onWrite = [&](const Bytes&) {
+        pausesBeforeWrite += static_cast<int>(fakes.pause->pauses.size());
+        counterAtWrite.push_back(cmdcnt);
+    };
     labels->LabelTouchEvent("detailset");
     const auto frames = takeFrames();
     ASSERT_EQ(frames.size(), 15u);
@@ -57,7 +62,8 @@ TEST_F(CommandLabels, WriteAllSendsItems1To15WithAPauseAfterEach) {
     }
     EXPECT_EQ(fakes.pause->pauses, std::vector<double>(15, 0.1));
     EXPECT_EQ(pausesBeforeWrite, 0 + 1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9 + 10 + 11 + 12 + 13 + 14);
-    EXPECT_EQ(labels->cmdcnt, 1);
+    EXPECT_EQ(counterAtWrite.back(), 15);
+    EXPECT_EQ(cmdcnt, 1);
 }
 
 TEST_F(CommandLabels, TheClickedLabelFlashesBlackUntilTheResetTurnsAllWhite) {
