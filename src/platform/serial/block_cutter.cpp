@@ -35,8 +35,8 @@ std::optional<Block> BlockCutter::cutNext() {
     if (pending_.front() != kFrameStart) {
         const auto it = std::find(pending_.begin(), pending_.end(), kFrameStart);
         const auto garbage = static_cast<std::size_t>(it - pending_.begin());
-        if (it != pending_.end()) return take(garbage);
-        if (garbage >= kMaxGarbageBlock) return take(garbage);
+        if (it != pending_.end()) return take(std::min(garbage, kMaxGarbageBlock));
+        if (garbage >= kMaxGarbageBlock) return take(kMaxGarbageBlock);
         return std::nullopt;  // more garbage may follow; the idle flush hands it over
     }
 
