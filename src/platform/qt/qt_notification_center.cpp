@@ -50,6 +50,7 @@ void QtNotificationCenter::askCapabilities() {
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
         QDBusPendingReply<QStringList> reply = *call;
         if (reply.isValid()) bodyMarkup_ = reply.value().contains(QStringLiteral("body-markup"));
+        capabilitiesKnown_ = true;
         call->deleteLater();
     });
 }

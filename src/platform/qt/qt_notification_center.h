@@ -26,6 +26,9 @@ public:
     void deliverNotification(const UserNotification& notification) override;
     void removeDeliveredNotification(std::uint32_t id) override;
 
+    // Whether the service has answered which capabilities it has (or failed to).
+    bool capabilitiesKnown() const { return capabilitiesKnown_; }
+
     // The body with &, < and > written as markup entities.
     static QString escapeMarkup(const QString& text);
 
@@ -39,6 +42,7 @@ private:
     // Until the service has said otherwise, assume it reads markup in the body (as
     // the common ones do): an escaped text is then shown as written.
     bool bodyMarkup_ = true;
+    bool capabilitiesKnown_ = false;
     bool unavailableLogged_ = false;
 };
 
