@@ -12,6 +12,7 @@
 
 #include "app/app_delegate.h"
 #include "app/command_line.h"
+#include "app/platform_services.h"
 #include "app/resource_paths.h"
 #include "app/startup_tables.h"
 #include "app/windows_ctrl.h"
@@ -40,6 +41,7 @@ void installServices(const app::CommandLine& options) {
         platform::FileStringsTable::load(platform::stringsPath(app::resourceDir(), language)));
     services.alerts = std::make_shared<platform::QtAlertPresenter>(&activeWindow);
     services.timers = std::make_shared<platform::QtTimers>();
+    app::installSerialAndNotificationServices(options);
 }
 
 }  // namespace

@@ -21,6 +21,8 @@ constexpr std::uint8_t kFrameEnd = 0xFE;
 constexpr std::size_t kFrameLengthIndex = 1;
 constexpr std::size_t kFrameCodeIndex = 2;
 constexpr std::size_t kMinFrameLength = 3;  // FF L FE: the shortest frame that can close
+// No frame, in either direction, is longer than the command block that carries it.
+constexpr std::size_t kMaxFrameLength = kCommandBlockSize;
 
 // A single 0x00, alone in one delivery: the MCU reports that no servo is connected.
 constexpr std::uint8_t kNotConnectedNotice = 0x00;

@@ -1,0 +1,38 @@
+#include "app/platform_services.h"
+
+#include <QCoreApplication>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "platform/qt/qt_notification_center.h"
+#include "platform/serial/port_folders.h"
+#include "platform/serial/qt_main_thread_executor.h"
+#include "platform/serial/qt_port_manager.h"
+#include "platform/services.h"
+#include "platform/text_format.h"
+
+namespace kestrel::app {
+
+void installSerialAndNotificationServices(const CommandLine& options) {
+    namespace serial = platform::serial;
+    std::error_code error;
+    const auto workingDir = std::filesystem::current_path(error).string();
+
+    serial::ScanPlaces places;
+    places.portFolders = serial::portFolderList(options.portDirs, std::getenv("KESTREL_PORT_DIR"),
+                                                std::getenv("XDG_RUNTIME_DIR"), workingDir);
+    for (const auto& folder : places.portFolders) platform::logf("Port folder {}", folder);
+
+    auto ports = std::make_shared<serial::QtPortManager>(places, std::make_shared<serial::QtMainThreadExecutor>());
+    // Reader threads end before the application object goes.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, ports.get(),
+                     [manager = ports.get()] { manager->shutDown(); });
+
+    auto& services = platform::services();
+    services.ports = std::move(ports);
+    services.notifications = std::make_shared<platform::QtNotificationCenter>();
+}
+
+}  // namespace kestrel::app

@@ -1,0 +1,116 @@
+#include "platform/serial/port_naming.h"
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+namespace kestrel::platform::serial {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// How far above the tty's device folder the USB interface may sit.
+constexpr int kMaxLevelsToInterface = 3;
+
+std::optional<std::string> readAttribute(const fs::path& folder, const char* name) {
+    std::ifstream in(folder / name);
+    if (!in) return std::nullopt;
+    std::string value;
+    std::getline(in, value);
+    while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back()))) value.pop_back();
+    return value;
+}
+
+bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+bool isAllowedAscii(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    if (std::isalnum(u)) return true;
+    for (char allowed : std::string_view("#+-.:=@_"))
+        if (c == allowed) return true;
+    return false;
+}
+
+// Length of the valid UTF-8 sequence of two or more bytes at text[i], or 0.
+std::size_t utf8SequenceLength(const std::string& text, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) length = 3;
+    else if (lead >= 0xF0 && lead <= 0xF4) length = 4;
+    else return 0;
+    if (i + length > text.size()) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
+    }
+    return length;
+}
+
+}  // namespace
+
+std::string cleanNamePart(const std::string& text) {
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && isSpace(text[begin])) ++begin;
+    while (end > begin && isSpace(text[end - 1])) --end;
+
+    std::string out;
+    bool inSpace = false;
+    for (std::size_t i = begin; i < end;) {
+        if (isSpace(text[i])) {
+            inSpace = true;
+            ++i;
+            continue;
+        }
+        if (inSpace) {
+            out += '_';
+            inSpace = false;
+        }
+        if (isAllowedAscii(text[i])) {
+            out += text[i++];
+        } else if (const std::size_t length = utf8SequenceLength(text, i)) {
+            out.append(text, i, length);
+            i += length;
+        } else {
+            out += '_';
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string usbPortNameFromSysfs(const std::string& sysfsRoot, const std::string& kernelName) {
+    std::error_code error;
+    const fs::path device = fs::canonical(fs::path(sysfsRoot) / "class" / "tty" / kernelName / "device", error);
+    if (error) return {};
+
+    // The tty's device is the USB interface itself (CDC ACM) or a port below it
+    // (USB serial converters, which number their ports).
+    fs::path interface = device;
+    int levels = 0;
+    while (!fs::exists(interface / "bInterfaceNumber", error)) {
+        if (++levels > kMaxLevelsToInterface || !interface.has_parent_path() || interface == interface.parent_path())
+            return {};
+        interface = interface.parent_path();
+    }
+    const fs::path usbDevice = interface.parent_path();
+    const auto vendorId = readAttribute(usbDevice, "idVendor");
+    const auto productId = readAttribute(usbDevice, "idProduct");
+    const auto interfaceNumber = readAttribute(interface, "bInterfaceNumber");
+    if (!vendorId || !productId || !interfaceNumber) return {};
+
+    const std::string vendor = cleanNamePart(readAttribute(usbDevice, "manufacturer").value_or(*vendorId));
+    const std::string model = cleanNamePart(readAttribute(usbDevice, "product").value_or(*productId));
+    const std::string serial = cleanNamePart(readAttribute(usbDevice, "serial").value_or(""));
+
+    std::string name = "usb-" + (vendor.empty() ? *vendorId : vendor) + "_" + (model.empty() ? *productId : model);
+    if (!serial.empty()) name += "_" + serial;
+    name += "-if" + *interfaceNumber;
+    if (device != interface) {
+        if (const auto port = readAttribute(device, "port_number")) name += "-port" + *port;
+    }
+    return name;
+}
+
+}  // namespace kestrel::platform::serial

@@ -1,0 +1,51 @@
+#pragma once
+// The reader thread of one open port. It waits for bytes, cuts them into blocks
+// (block_cutter.h) and hands each block on as soon as it is complete; when the device
+// goes away (end of file, EIO, hang-up) it says so once and ends. It never touches
+// the port object: everything it finds goes through the callbacks, which the port
+// turns into main-thread deliveries.
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "platform/serial/block_cutter.h"
+
+namespace kestrel::platform::serial {
+
+struct ReaderCallbacks {
+    // A complete block, with the time its last byte was read.
+    std::function<void(Block, std::chrono::steady_clock::time_point)> block;
+    // The device is gone; the thread ends after this.
+    std::function<void()> gone;
+    // A read failed for another reason; the thread ends after this.
+    std::function<void(std::string)> failed;
+};
+
+class PortReader {
+public:
+    // Starts reading `fd` (which must stay open until stop() returns).
+    PortReader(int fd, ReaderCallbacks callbacks);
+    ~PortReader() { stop(); }
+    PortReader(const PortReader&) = delete;
+    PortReader& operator=(const PortReader&) = delete;
+
+    // Ends the thread and waits for it. Safe to call more than once.
+    void stop();
+
+private:
+    void run();
+    // Reads what is there; false when the thread must end. `hungUp`: poll() reported
+    // a hang-up or an error along with (or instead of) data.
+    bool readAvailable(bool hungUp);
+    void deliver(std::vector<Block> blocks);
+
+    int fd_;
+    int wakeFd_ = -1;  // eventfd that tells the thread to stop
+    ReaderCallbacks callbacks_;
+    BlockCutter cutter_;
+    std::thread thread_;
+};
+
+}  // namespace kestrel::platform::serial

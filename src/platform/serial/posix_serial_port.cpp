@@ -1,0 +1,182 @@
+#include "platform/serial/posix_serial_port.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fmt/format.h>
+
+namespace kestrel::platform::serial {
+
+namespace {
+// How long sendData may wait for room in a full output buffer before it gives up.
+constexpr int kWriteBudgetMs = 200;
+}  // namespace
+
+std::shared_ptr<PosixSerialPort> PosixSerialPort::create(std::string name, std::string path,
+                                                         std::shared_ptr<MainThreadExecutor> executor) {
+    std::shared_ptr<PosixSerialPort> port(new PosixSerialPort(std::move(name), std::move(path), std::move(executor)));
+    std::weak_ptr<PosixSerialPort> weak = port;
+    port->inbox_ = MainThreadInbox<Event>::create(*port->executor_, [weak](Event& event) {
+        // Hold the port while its delegate runs: the delegate may drop it.
+        if (auto self = weak.lock()) self->deliver(event);
+    });
+    return port;
+}
+
+PosixSerialPort::PosixSerialPort(std::string name, std::string path, std::shared_ptr<MainThreadExecutor> executor)
+    : name_(std::move(name)), path_(std::move(path)), executor_(std::move(executor)) {}
+
+PosixSerialPort::~PosixSerialPort() {
+    // No callbacks from a port that is going away.
+    stopReading();
+}
+
+void PosixSerialPort::open() {
+    if (isOpen()) return;
+    ++session_;
+    removalReported_ = false;
+    auto result = openSerialDevice(path_, baud_);
+    if (auto* failure = std::get_if<OpenFailure>(&result)) {
+        reportError(failure->message);
+        return;
+    }
+    device_ = std::move(std::get<DeviceHandle>(result));
+    Event opened;
+    opened.kind = Event::Kind::Opened;
+    opened.session = session_;
+    inbox_->put(std::move(opened));
+
+    const std::uint64_t session = session_;
+    std::weak_ptr<MainThreadInbox<Event>> inbox = inbox_;
+    ReaderCallbacks callbacks;
+    callbacks.block = [inbox, session](Block block, std::chrono::steady_clock::time_point readAt) {
+        Event event;
+        event.kind = Event::Kind::Data;
+        event.session = session;
+        event.data = std::move(block);
+        event.readAt = readAt;
+        if (auto target = inbox.lock()) target->put(std::move(event));
+    };
+    callbacks.gone = [inbox, session] {
+        Event event;
+        event.kind = Event::Kind::Removed;
+        event.session = session;
+        if (auto target = inbox.lock()) target->put(std::move(event));
+    };
+    callbacks.failed = [inbox, session](std::string message) {
+        Event event;
+        event.kind = Event::Kind::Error;
+        event.session = session;
+        event.error = std::move(message);
+        if (auto target = inbox.lock()) target->put(std::move(event));
+    };
+    reader_ = std::make_unique<PortReader>(device_.fd(), std::move(callbacks));
+}
+
+void PosixSerialPort::close() {
+    if (!isOpen()) return;
+    stopReading();
+    device_.reset();
+    // Blocks of this session that have not been handed over belong to nobody now.
+    const std::uint64_t session = session_;
+    inbox_->discardIf([session](const Event& event) {
+        return event.session == session && event.kind == Event::Kind::Data;
+    });
+    if (delegate_) delegate_->serialPortWasClosed(*this);
+}
+
+void PosixSerialPort::closeQuietly() {
+    stopReading();
+    device_.reset();
+    inbox_->discardIf([](const Event&) { return true; });
+}
+
+void PosixSerialPort::stopReading() {
+    if (reader_) reader_->stop();
+    reader_.reset();
+}
+
+void PosixSerialPort::setBaudRate(int baud) {
+    if (!isSupportedBaudRate(baud)) {
+        reportError(fmt::format("{}: unsupported baud rate {}", name_, baud));
+        return;
+    }
+    baud_ = baud;
+    std::string error;
+    if (isOpen() && !setDeviceBaudRate(device_.fd(), baud, &error)) {
+        reportError(fmt::format("cannot set {} baud on {}: {}", baud, path_, error));
+    }
+}
+
+bool PosixSerialPort::sendData(const std::uint8_t* data, std::size_t size) {
+    if (!isOpen()) return false;
+    std::size_t written = 0;
+    int budget = kWriteBudgetMs;
+    while (written < size) {
+        const ssize_t count = ::write(device_.fd(), data + written, size - written);
+        if (count > 0) {
+            written += static_cast<std::size_t>(count);
+            continue;
+        }
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0 && errno == EAGAIN && budget > 0) {
+            // The output buffer is full: wait a little for the line to drain.
+            pollfd out{device_.fd(), POLLOUT, 0};
+            const auto started = std::chrono::steady_clock::now();
+            ::poll(&out, 1, budget);
+            const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - started);
+            budget -= std::max<int>(1, static_cast<int>(waited.count()));
+            continue;
+        }
+        const std::string why = count < 0 && errno != EAGAIN ? std::strerror(errno) : "the line does not drain";
+        reportError(fmt::format("write to {} failed after {} of {} bytes: {}", path_, written, size, why));
+        return false;
+    }
+    return true;
+}
+
+void PosixSerialPort::deviceRemoved() {
+    Event event;
+    event.kind = Event::Kind::Removed;
+    event.session = session_;
+    inbox_->put(std::move(event));
+}
+
+void PosixSerialPort::reportError(std::string message) {
+    Event event;
+    event.kind = Event::Kind::Error;
+    event.session = session_;
+    event.error = std::move(message);
+    inbox_->put(std::move(event));
+}
+
+void PosixSerialPort::deliver(Event& event) {
+    const bool current = event.session == session_;
+    switch (event.kind) {
+        case Event::Kind::Opened:
+            if (current && isOpen() && delegate_) delegate_->serialPortWasOpened(*this);
+            break;
+        case Event::Kind::Data:
+            if (!current || !isOpen()) break;
+            lastBlockReadAt_ = event.readAt;
+            if (delegate_) delegate_->serialPortDidReceiveData(*this, event.data);
+            break;
+        case Event::Kind::Removed:
+            if (!current || removalReported_) break;
+            removalReported_ = true;
+            if (delegate_) delegate_->serialPortWasRemovedFromSystem(*this);
+            close();  // nothing happens when the delegate has closed it already
+            if (removalObserver_) removalObserver_();
+            break;
+        case Event::Kind::Error:
+            if (delegate_) delegate_->serialPortDidEncounterError(*this, event.error);
+            break;
+    }
+}
+
+}  // namespace kestrel::platform::serial

@@ -1,0 +1,83 @@
+#pragma once
+// The shared port manager on Linux. It lists the ports that are there (port_scan.h),
+// keeps one port object per device, runs the created-port hook for every object it
+// makes, and watches /dev, /dev/serial/by-id and the port folders (inotify, through
+// QFileSystemWatcher). After a change has settled it scans again and compares by
+// device path: ports that are new come in a connected notice, ports that are gone in
+// a disconnected notice (and an open one gets the removal callback). A device whose
+// name changed counts as gone and new.
+//
+// Notices are sent on the main thread and, like port callbacks, never while a modal
+// alert is open or a notice handler is still running: the scan waits until then.
+// A port object that the program still holds when its device comes back (same path,
+// same name) is handed out again instead of a new one; the hook does not run again.
+
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/serial/main_thread_executor.h"
+#include "platform/serial/port_scan.h"
+#include "platform/serial/posix_serial_port.h"
+#include "platform/serial_port.h"
+
+namespace kestrel::platform::serial {
+
+class QtPortManager : public QObject, public PortManager {
+public:
+    // Time for a burst of changes (udev adds a device node, then its by-id link) to
+    // settle before the folders are scanned again.
+    static constexpr std::chrono::milliseconds kSettleTime{200};
+
+    QtPortManager(ScanPlaces places, std::shared_ptr<MainThreadExecutor> executor);
+    ~QtPortManager() override;
+
+    SerialPortList availablePorts() const override;
+    void setPortCreatedHook(PortCreatedHook hook) override;
+    void addConnectedObserver(PortsNotice observer) override { connectedObservers_.push_back(std::move(observer)); }
+    void addDisconnectedObserver(PortsNotice observer) override {
+        disconnectedObservers_.push_back(std::move(observer));
+    }
+
+    // Stops watching and closes every port without callbacks (the application quits).
+    void shutDown();
+
+    // The folders being watched now (for tests and the log).
+    QStringList watchedFolders() const { return watcher_.directories(); }
+
+private:
+    struct Present {
+        PortEntry entry;
+        std::shared_ptr<PosixSerialPort> port;
+    };
+
+    void scheduleScan();
+    void scan();
+    std::shared_ptr<PosixSerialPort> portFor(const PortEntry& entry, bool* created);
+    void watchFolders();
+    // Takes a copy of the observers: a handler may subscribe more.
+    void notify(std::vector<PortsNotice> observers, const SerialPortList& ports);
+
+    ScanPlaces places_;
+    std::shared_ptr<MainThreadExecutor> executor_;
+    QFileSystemWatcher watcher_;
+    QTimer settle_;
+    std::vector<Present> present_;  // in creation order
+    std::map<std::string, std::weak_ptr<PosixSerialPort>> known_;  // by device path
+    PortCreatedHook hook_;
+    std::vector<PortsNotice> connectedObservers_, disconnectedObservers_;
+    bool notifying_ = false;
+    bool scanAgain_ = false;
+    bool waitingForGate_ = false;
+    bool shutDown_ = false;
+    // Deferred work checks this token: it expires with the manager.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace kestrel::platform::serial

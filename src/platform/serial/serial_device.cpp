@@ -1,0 +1,174 @@
+#include "platform/serial/serial_device.h"
+
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include <fmt/format.h>
+
+namespace kestrel::platform::serial {
+
+DeviceHandle& DeviceHandle::operator=(DeviceHandle&& other) noexcept {
+    if (this != &other) {
+        reset();
+        fd_ = other.release();
+    }
+    return *this;
+}
+
+void DeviceHandle::reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+namespace {
+
+struct BaudEntry {
+    int rate;
+    speed_t code;
+};
+
+constexpr BaudEntry kBaudRates[] = {
+    {1200, B1200},     {2400, B2400},     {4800, B4800},     {9600, B9600},
+    {19200, B19200},   {38400, B38400},   {57600, B57600},   {115200, B115200},
+    {230400, B230400}, {460800, B460800}, {500000, B500000}, {921600, B921600},
+    {1000000, B1000000},
+};
+
+bool speedCode(int baud, speed_t* code) {
+    for (const auto& entry : kBaudRates) {
+        if (entry.rate == baud) {
+            *code = entry.code;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string errnoText(int error) { return std::strerror(error); }
+
+OpenFailure failureFromOpen(const std::string& path, int error) {
+    using Kind = OpenFailure::Kind;
+    switch (error) {
+        case EACCES:
+        case EPERM:
+            return {Kind::PermissionDenied,
+                    fmt::format("permission denied: {} may not be opened by this user. Join the dialout "
+                                "group (sudo adduser $USER dialout), then log out and in again",
+                                path)};
+        case EBUSY:
+            return {Kind::Busy, fmt::format("busy: {} is in use by another program", path)};
+        case ENOENT:
+        case ENXIO:
+        case ENODEV:
+            return {Kind::NotFound, fmt::format("not found: {} is not there (unplugged?)", path)};
+        default:
+            return {Kind::Other, fmt::format("cannot open {}: {}", path, errnoText(error))};
+    }
+}
+
+// Raw 8N1, no flow control of any kind, no echo, reads return as soon as one byte
+// is there.
+bool configureLine(int fd, speed_t speed, std::string* error) {
+    termios tio{};
+    if (::tcgetattr(fd, &tio) != 0) {
+        *error = errnoText(errno);
+        return false;
+    }
+    ::cfmakeraw(&tio);
+    tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK | ISTRIP);
+    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    tio.c_cflag |= CS8 | CREAD | CLOCAL;
+    tio.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHONL | ICANON | ISIG | IEXTEN);
+    tio.c_cc[VMIN] = 1;
+    tio.c_cc[VTIME] = 0;
+    ::cfsetispeed(&tio, speed);
+    ::cfsetospeed(&tio, speed);
+    if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
+        *error = errnoText(errno);
+        return false;
+    }
+    return true;
+}
+
+// DTR and RTS up, for adapters and boards that wait for them. A pseudo-terminal has
+// no modem lines: failures are not errors.
+void raiseModemLines(int fd) {
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    (void)::ioctl(fd, TIOCMBIS, &lines);
+}
+
+// A USB adapter holds received bytes back for its latency period (16 ms by default
+// on common chips) unless the driver is asked for low latency. Drivers without the
+// setting refuse it; that is fine.
+void askForLowLatency(int fd) {
+    serial_struct info{};
+    if (::ioctl(fd, TIOCGSERIAL, &info) != 0) return;
+    if (info.flags & ASYNC_LOW_LATENCY) return;
+    info.flags |= ASYNC_LOW_LATENCY;
+    (void)::ioctl(fd, TIOCSSERIAL, &info);
+}
+
+}  // namespace
+
+bool isSupportedBaudRate(int baud) {
+    speed_t code;
+    return speedCode(baud, &code);
+}
+
+OpenResult openSerialDevice(const std::string& path, int baud) {
+    using Kind = OpenFailure::Kind;
+    speed_t speed;
+    if (!speedCode(baud, &speed)) {
+        return OpenFailure{Kind::Unsupported, fmt::format("{}: unsupported baud rate {}", path, baud)};
+    }
+
+    DeviceHandle device(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!device.valid()) return failureFromOpen(path, errno);
+
+    if (!::isatty(device.fd())) {
+        return OpenFailure{Kind::NotASerialPort, fmt::format("{} is not a serial port", path)};
+    }
+    // Another program of ours (or any that takes the lock) has it: report busy rather
+    // than read bytes from under it.
+    if (::flock(device.fd(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) return failureFromOpen(path, EBUSY);
+        return OpenFailure{Kind::Other, fmt::format("cannot lock {}: {}", path, errnoText(errno))};
+    }
+    // From now on the kernel refuses other opens of the device (except to root).
+    if (::ioctl(device.fd(), TIOCEXCL) != 0 && errno == EBUSY) return failureFromOpen(path, EBUSY);
+
+    std::string error;
+    if (!configureLine(device.fd(), speed, &error)) {
+        return OpenFailure{Kind::NotASerialPort, fmt::format("cannot set up {}: {}", path, error)};
+    }
+    raiseModemLines(device.fd());
+    askForLowLatency(device.fd());
+    // Whatever came in before we opened belongs to nobody.
+    ::tcflush(device.fd(), TCIOFLUSH);
+    return device;
+}
+
+bool setDeviceBaudRate(int fd, int baud, std::string* error) {
+    speed_t speed;
+    if (!speedCode(baud, &speed)) {
+        *error = fmt::format("unsupported baud rate {}", baud);
+        return false;
+    }
+    termios tio{};
+    if (::tcgetattr(fd, &tio) != 0 || ::cfsetispeed(&tio, speed) != 0 || ::cfsetospeed(&tio, speed) != 0 ||
+        ::tcsetattr(fd, TCSANOW, &tio) != 0) {
+        *error = errnoText(errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kestrel::platform::serial

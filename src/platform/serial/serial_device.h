@@ -1,0 +1,53 @@
+#pragma once
+// Opening a serial device the way the MCU link needs it: exclusive, raw, 8N1, no
+// flow control, no echo, at the asked baud rate. Failures come back as texts a user
+// can act on.
+
+#include <string>
+#include <variant>
+
+namespace kestrel::platform::serial {
+
+// An open, configured device. Moves only; closes on destruction.
+class DeviceHandle {
+public:
+    DeviceHandle() = default;
+    explicit DeviceHandle(int fd) : fd_(fd) {}
+    DeviceHandle(DeviceHandle&& other) noexcept : fd_(other.release()) {}
+    DeviceHandle& operator=(DeviceHandle&& other) noexcept;
+    DeviceHandle(const DeviceHandle&) = delete;
+    DeviceHandle& operator=(const DeviceHandle&) = delete;
+    ~DeviceHandle() { reset(); }
+
+    int fd() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void reset();
+
+private:
+    int fd_ = -1;
+};
+
+struct OpenFailure {
+    enum class Kind { PermissionDenied, Busy, NotFound, NotASerialPort, Unsupported, Other };
+    Kind kind;
+    std::string message;  // for the log and the error callback
+};
+
+using OpenResult = std::variant<DeviceHandle, OpenFailure>;
+
+// Opens `path` (non-blocking, O_NOCTTY), takes it exclusively (flock and TIOCEXCL) and
+// sets the line up. Modem lines and low latency are asked for but not required.
+OpenResult openSerialDevice(const std::string& path, int baud);
+
+// Changes the baud rate of an open device; false when the rate is not supported.
+bool setDeviceBaudRate(int fd, int baud, std::string* error);
+
+// Whether `baud` is a rate the line can be set to.
+bool isSupportedBaudRate(int baud);
+
+}  // namespace kestrel::platform::serial

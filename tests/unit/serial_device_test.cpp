@@ -1,0 +1,94 @@
+// Opening a serial device: the line set up for the MCU link, exclusive use, and the
+// errors a user can act on.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/serial/serial_device.h"
+
+namespace kestrel::platform::serial {
+namespace {
+
+class PtyDevice : public testing::Test {
+protected:
+    void SetUp() override {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
+            GTEST_SKIP() << "no pseudo-terminals on this system";
+        path_ = ::ptsname(master_);
+    }
+    void TearDown() override {
+        if (master_ >= 0) ::close(master_);
+    }
+    int master_ = -1;
+    std::string path_;
+};
+
+TEST_F(PtyDevice, SetsUpARaw8N1LineWithoutFlowControl) {
+    auto result = openSerialDevice(path_, 115200);
+    ASSERT_TRUE(std::holds_alternative<DeviceHandle>(result)) << std::get<OpenFailure>(result).message;
+    const int fd = std::get<DeviceHandle>(result).fd();
+    termios tio{};
+    ASSERT_EQ(::tcgetattr(fd, &tio), 0);
+    EXPECT_EQ(::cfgetospeed(&tio), static_cast<speed_t>(B115200));
+    EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_FALSE(tio.c_cflag & (PARENB | CSTOPB | CRTSCTS));
+    EXPECT_TRUE(tio.c_cflag & CLOCAL);
+    EXPECT_FALSE(tio.c_iflag & (IXON | IXOFF | ICRNL));
+    EXPECT_FALSE(tio.c_lflag & (ECHO | ICANON | ISIG));
+    EXPECT_FALSE(tio.c_oflag & OPOST);
+}
+
+TEST_F(PtyDevice, ASecondOpenIsReportedBusy) {
+    auto first = openSerialDevice(path_, 115200);
+    ASSERT_TRUE(std::holds_alternative<DeviceHandle>(first));
+    auto second = openSerialDevice(path_, 115200);
+    ASSERT_TRUE(std::holds_alternative<OpenFailure>(second));
+    EXPECT_EQ(std::get<OpenFailure>(second).kind, OpenFailure::Kind::Busy);
+    EXPECT_NE(std::get<OpenFailure>(second).message.find("busy"), std::string::npos);
+}
+
+TEST_F(PtyDevice, PermissionDeniedSaysToJoinTheDialoutGroup) {
+    // Root may open anything, so the open is tried as an ordinary user in a child.
+    ASSERT_EQ(::chmod(path_.c_str(), 0600), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::getuid() == 0 && ::setuid(65534) != 0) ::_exit(3);
+        auto result = openSerialDevice(path_, 115200);
+        const auto* failure = std::get_if<OpenFailure>(&result);
+        const bool ok = failure && failure->kind == OpenFailure::Kind::PermissionDenied &&
+                        failure->message.find("permission denied") != std::string::npos &&
+                        failure->message.find("dialout") != std::string::npos;
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot become an ordinary user here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(SerialDevice, MissingAndUnsuitableDevicesAreReported) {
+    auto missing = openSerialDevice("/dev/kestrel-no-such-port", 115200);
+    ASSERT_TRUE(std::holds_alternative<OpenFailure>(missing));
+    EXPECT_EQ(std::get<OpenFailure>(missing).kind, OpenFailure::Kind::NotFound);
+
+    auto notTty = openSerialDevice("/dev/null", 115200);
+    ASSERT_TRUE(std::holds_alternative<OpenFailure>(notTty));
+    EXPECT_EQ(std::get<OpenFailure>(notTty).kind, OpenFailure::Kind::NotASerialPort);
+
+    auto oddRate = openSerialDevice("/dev/null", 12345);
+    ASSERT_TRUE(std::holds_alternative<OpenFailure>(oddRate));
+    EXPECT_EQ(std::get<OpenFailure>(oddRate).kind, OpenFailure::Kind::Unsupported);
+}
+
+}  // namespace
+}  // namespace kestrel::platform::serial
