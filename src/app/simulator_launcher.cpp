@@ -59,6 +59,8 @@ bool SimulatorLauncher::start(double timeoutSeconds) {
     }
     folder_ = buffer.data();
     const std::string link = folder_ + "/" + kLinkName;
+    logFile_ = runtimeFolder() + "/kestrel-sim.log";
+    const int logFd = ::open(logFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
 
     const pid_t parent = ::getpid();
     pid_ = ::fork();
@@ -70,10 +72,12 @@ bool SimulatorLauncher::start(double timeoutSeconds) {
         // In the child: end with the parent, whatever way it ends.
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != parent) ::_exit(0);
+        if (logFd >= 0) ::dup2(logFd, STDERR_FILENO);
         ::execl(simulator_.c_str(), simulator_.c_str(), "--link", link.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
 
+    if (logFd >= 0) ::close(logFd);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
     std::error_code ignored;
     while (std::chrono::steady_clock::now() < deadline) {

@@ -25,6 +25,8 @@ public:
     void stop();
 
     const std::string& portFolder() const { return folder_; }
+    // Where the simulator writes the frames it receives and sends.
+    const std::string& logFile() const { return logFile_; }
     const std::string& error() const { return error_; }
 
     // The kestrel-sim next to the running program.
@@ -33,6 +35,7 @@ public:
 private:
     std::string simulator_;
     std::string folder_;
+    std::string logFile_;
     std::string error_;
     pid_t pid_ = -1;
 };

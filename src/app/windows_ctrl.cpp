@@ -35,7 +35,9 @@ void WindowsCtrl::buildMenus(AppDelegate& delegate) {
 
     config_ = menuBar()->addMenu("config");
     port_ = config_->addAction("port_setting");
+    port_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     detectionMotor_ = config_->addAction("detection_motor");
+    detectionMotor_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
 
     kestrel_->setObjectName("kestrel");
     tool_->setObjectName("tool");
