@@ -50,12 +50,26 @@ kestrel_window() {
   return 1
 }
 
+# wait_for_window NAME: the id of a visible window whose title matches NAME.
+wait_for_window() {
+  local id i
+  for i in $(seq 1 100); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+    if [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
 # focus_window ID: raises and focuses a window (there is no window manager on Xvfb).
 focus_window() {
   xdotool windowraise "$1" windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
 }
 
-# screenshot FILE: the whole screen as a PNG.
+# screenshot FILE [WINDOW]: a window (the whole screen without one) as a PNG.
 screenshot() {
-  import -window root "$1"
+  import -window "${2:-root}" "$1"
 }

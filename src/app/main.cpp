@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/app_delegate.h"
+#include "app/app_style.h"
 #include "app/command_line.h"
 #include "app/platform_services.h"
 #include "app/resource_paths.h"
@@ -73,6 +74,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName("Kestrel");
     QApplication::setApplicationVersion(KESTREL_VERSION);
     QApplication::setOrganizationDomain("kestrel.local");
+    app::applyDarkStyle(application);
     auto simulator = startSimulator(options);
     if (simulator) {
         QObject::connect(&application, &QCoreApplication::aboutToQuit, [&simulator] { simulator->stop(); });
