@@ -1,0 +1,98 @@
+// The editor's entry wiring on real widgets: Return in a setting field runs its check,
+// typing in the position field moves the knob, a click on a command label runs its
+// command without reaching the dial, and pointer moves over child widgets give hover
+// help.
+
+#include <QLabel>
+#include <QTest>
+#include <QTextEdit>
+
+#include "editor/window_coordinates.h"
+#include "editor_fixture.h"
+
+namespace kestrel::widget_tests {
+namespace {
+
+class EditorEntry : public EditorTest {
+protected:
+    void SetUp() override {
+        services.strings->entries = {{"NoticeMsg_sid", "The servo's bus address."},
+                                     {"NoticeMsg_status_error", "Status errors:"}};
+        EditorTest::SetUp();
+        editor->resize(1024, 768);
+        editor->show();
+        port = attachPort();
+    }
+
+    // A pointer move (no button) over `widget`, at a window point of the editor (y up).
+    void hover(QWidget* widget, double x, double yUp) {
+        const QPoint inEditor(static_cast<int>(x), static_cast<int>(editor::flipY(yUp)));
+        const QPointF local = widget->mapFrom(editor.get(), inEditor);
+        QMouseEvent move(QEvent::MouseMove, local, widget->mapToGlobal(local), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+    }
+    QString notice() { return child<QTextEdit>("NoticeMSGview")->toPlainText(); }
+
+    std::shared_ptr<platform::fakes::FakeSerialPort> port;
+};
+
+TEST_F(EditorEntry, ReturnInASettingFieldChecksItAndRestoresARefusedEntry) {
+    auto* id = child<QLineEdit>("sID_value");
+    id->setEnabled(true);
+    app::textFieldValue["sID"] = "1";
+    id->setFocus();
+    id->setText("300");
+    QTest::keyClick(id, Qt::Key_Return);
+    ASSERT_EQ(services.alerts->shown.size(), 1u);
+    EXPECT_EQ(id->text(), "1");
+
+    id->setText("42");
+    QTest::keyClick(id, Qt::Key_Return);
+    EXPECT_EQ(services.alerts->shown.size(), 1u);
+    EXPECT_EQ(id->text(), "42");
+}
+
+TEST_F(EditorEntry, TypingAPositionMovesTheKnobAndAnOutOfRangeTextAlertsAtOnce) {
+    auto* angle = child<QLineEdit>("angle");
+    angle->setFocus();
+    const QPointF before = editor->knobOrigin();
+    QTest::keyClicks(angle, "102");
+    EXPECT_NE(editor->knobOrigin(), before);
+    EXPECT_TRUE(services.alerts->shown.empty());
+    QTest::keyClicks(angle, "4");
+    ASSERT_EQ(services.alerts->shown.size(), 1u) << "the fourth keystroke of 1024";
+    EXPECT_EQ(services.alerts->shown[0].informative, "Please enter 0~1023 integer.");
+    EXPECT_TRUE(port->written.empty()) << "typing never sends";
+}
+
+TEST_F(EditorEntry, ClickingACommandLabelRunsItsCommandAndNeverReachesTheDial) {
+    auto* relax = child<QLabel>("relax");
+    QTest::mouseClick(relax, Qt::LeftButton);
+    ASSERT_EQ(port->written.size(), 1u);
+    EXPECT_EQ(port->written[0][2], 0x93);
+    EXPECT_EQ(editor->TextMouseFlag, "") << "the press stayed with the label";
+    EXPECT_FALSE(services.log->contains("Other Area"));
+    EXPECT_NE(relax->styleSheet().indexOf("#000000"), -1) << relax->styleSheet().toStdString();
+    services.timers->advance(0.1);
+    EXPECT_EQ(relax->styleSheet().indexOf("#000000"), -1);
+}
+
+TEST_F(EditorEntry, PointerMovesOverChildWidgetsGiveHoverHelp) {
+    auto* caption = child<QLabel>("sid");
+    hover(caption, 400, 630);
+    EXPECT_EQ(notice(), "The servo's bus address.");
+    EXPECT_EQ(child<QTextEdit>("NoticeMSGview")->font().pointSize(), 18);
+
+    // Over the gap between two rows and over other widgets the text stays.
+    hover(editor.get(), 500, 616);
+    hover(child("NoticeMSGview"), 100, 400);
+    EXPECT_EQ(notice(), "The servo's bus address.");
+
+    app::ErrorMsgShowToMegView["Error"] = "\n---\n1. Too hot\n";
+    hover(child("StatusError_value"), 560, 200);
+    EXPECT_EQ(notice(), "Status errors:\n---\n1. Too hot\n\n");
+}
+
+}  // namespace
+}  // namespace kestrel::widget_tests

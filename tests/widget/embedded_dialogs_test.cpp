@@ -1,0 +1,107 @@
+// The confirmation and wait dialogs inside the editor window: their registry entries
+// and texts, their buttons, and the mouse events they keep from the dial behind them.
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTest>
+
+#include "dialogs/embedded_dialogs.h"
+#include "dialogs/msg_main.h"
+#include "dialogs/wait_main.h"
+#include "editor_fixture.h"
+
+namespace kestrel::widget_tests {
+namespace {
+
+class EmbeddedDialogs : public EditorTest {
+protected:
+    void SetUp() override {
+        services.strings->entries = {{"reboot", "Reboot the servo?"},  {"reset", "Reset the servo?"},
+                                     {"warning", "Warning"},            {"Confirm", "Confirm"},
+                                     {"CancelBT", "Cancel"},            {"Serial_port_start_initialization", "Starting"}};
+        EditorTest::SetUp();
+        dialogs = dialogs::embedDialogs(editor.get());
+        editor->resize(1024, 768);
+        editor->show();
+        port = attachPort();
+    }
+
+    QAbstractButton* button(QWidget* dialog, const char* name) { return dialog->findChild<QAbstractButton*>(name); }
+    QWidget* msgContainer() { return child("ContrainerView_MsgView"); }
+    QWidget* waitContainer() { return child("ContrainerView_WaitView"); }
+
+    void requestConfirmation(const char* word) {
+        app::CanUseKestrel = "true";
+        app::ToolbarFlag = word;
+        editor->update();
+        ASSERT_FALSE(msgContainer()->isHidden());
+    }
+
+    dialogs::EmbeddedDialogs dialogs;
+    std::shared_ptr<platform::fakes::FakeSerialPort> port;
+};
+
+TEST_F(EmbeddedDialogs, RegisterTheirViewsAfterTheEditorsAndShowTheirTexts) {
+    const auto keys = app::ObjectDictionaryArray.keys();
+    ASSERT_EQ(keys.size(), 30u);
+    EXPECT_EQ(std::vector<std::string>(keys.end() - 3, keys.end()),
+              (std::vector<std::string>{"_MsgContent", "WaitContent", "CloseButtonView"}));
+    EXPECT_EQ(dialogs.confirmation->MsgTittle()->text(), "Warning");
+    EXPECT_EQ(dialogs.wait->WaitTittle()->text(), "Confirm");
+    EXPECT_EQ(dialogs.wait->WaitContent()->text(), "Starting");
+    EXPECT_TRUE(dialogs.wait->CloseButtonView()->isHidden());
+    EXPECT_EQ(app::CancelConnectFlag, "") << "replies are processed once the wait dialog is built";
+}
+
+TEST_F(EmbeddedDialogs, ConfirmSendsExactlyOneRebootOrResetAndHidesTheDialog) {
+    const std::pair<const char*, std::uint8_t> cases[] = {{"RebootServo", 0x94}, {"ResetServo", 0x95}};
+    for (const auto& [word, code] : cases) {
+        port->written.clear();
+        requestConfirmation(word);
+        QTest::mouseClick(button(dialogs.confirmation, "okButton"), Qt::LeftButton);
+        ASSERT_EQ(port->written.size(), 1u) << word;
+        EXPECT_EQ(port->written[0][2], code);
+        EXPECT_TRUE(msgContainer()->isHidden());
+        EXPECT_TRUE(services.log->contains("ok"));
+    }
+}
+
+TEST_F(EmbeddedDialogs, CancelAndCloseSendNothing) {
+    for (const char* name : {"cancelButton", "closeButton"}) {
+        requestConfirmation("ResetServo");
+        QTest::mouseClick(button(dialogs.confirmation, name), Qt::LeftButton);
+        EXPECT_TRUE(msgContainer()->isHidden()) << name;
+    }
+    EXPECT_TRUE(port->written.empty());
+    EXPECT_TRUE(services.log->contains("cancel"));
+}
+
+TEST_F(EmbeddedDialogs, TheWaitDialogsCloseButtonGivesUpAndALateReplyChangesNothing) {
+    waitContainer()->show();
+    dialogs.wait->CloseButtonView()->show();
+    QTest::mouseClick(dialogs.wait->CloseButton(), Qt::LeftButton);
+    EXPECT_EQ(app::ToolbarFlag, "MotorInitFail");
+    EXPECT_EQ(app::CancelConnectFlag, "disconnect");
+    EXPECT_TRUE(waitContainer()->isHidden());
+
+    // The late detection reply is ignored: the editor stays as the close left it.
+    editor->update();
+    port->receive({0xFF, 0x05, 0x90, 0x01, 0xFE});
+    EXPECT_NE(app::CanUseKestrel, "true");
+    EXPECT_TRUE(port->written.empty());
+    EXPECT_FALSE(child("sID_value")->isEnabled());
+}
+
+TEST_F(EmbeddedDialogs, MouseEventsOverADialogNeverReachTheDial) {
+    requestConfirmation("RebootServo");
+    const QPoint overDialog = dialogs.confirmation->rect().center();
+    editor->TextMouseFlag = "";
+    QTest::mousePress(dialogs.confirmation, Qt::LeftButton, {}, overDialog);
+    QTest::mouseRelease(dialogs.confirmation, Qt::LeftButton, {}, overDialog);
+    EXPECT_EQ(editor->TextMouseFlag, "") << "the press did not reach the editor";
+    EXPECT_FALSE(services.log->contains("Other Area"));
+    EXPECT_FALSE(services.log->contains("MouseUp"));
+}
+
+}  // namespace
+}  // namespace kestrel::widget_tests
