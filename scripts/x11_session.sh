@@ -36,20 +36,6 @@ wait_for_log() {
   return 1
 }
 
-# kestrel_window: the id of Kestrel's main window, once it is mapped.
-kestrel_window() {
-  local id i
-  for i in $(seq 1 100); do
-    id=$(xdotool search --onlyvisible --name '^Kestrel$' 2>/dev/null | head -n 1)
-    if [ -n "$id" ]; then
-      echo "$id"
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
-}
-
 # wait_for_window NAME: the id of a visible window whose title matches NAME.
 wait_for_window() {
   local id i
@@ -62,6 +48,11 @@ wait_for_window() {
     sleep 0.1
   done
   return 1
+}
+
+# kestrel_window: the id of Kestrel's main window, once it is mapped.
+kestrel_window() {
+  wait_for_window '^Kestrel$'
 }
 
 # focus_window ID: raises and focuses a window (there is no window manager on Xvfb).
