@@ -27,10 +27,11 @@ std::string existingFolderFor(const std::string& folder) {
 
 QtPortManager::QtPortManager(ScanPlaces places, std::shared_ptr<MainThreadExecutor> executor)
     : places_(std::move(places)), executor_(std::move(executor)) {
-    settle_.setSingleShot(true);
-    settle_.setInterval(static_cast<int>(kSettleTime.count()));
-    QObject::connect(&settle_, &QTimer::timeout, this, [this] { scan(); });
-    QObject::connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { scheduleScan(); });
+    settle_->setSingleShot(true);
+    settle_->setInterval(static_cast<int>(kSettleTime.count()));
+    QObject::connect(settle_.get(), &QTimer::timeout, settle_.get(), [this] { scan(); });
+    QObject::connect(watcher_.get(), &QFileSystemWatcher::directoryChanged, watcher_.get(),
+                     [this] { scheduleScan(); });
 
     // The ports present at start: objects, but no notice.
     for (const auto& entry : scanPorts(places_)) {
@@ -55,17 +56,16 @@ void QtPortManager::setPortCreatedHook(PortCreatedHook hook) {
 }
 
 void QtPortManager::shutDown() {
-    if (shutDown_) return;
-    shutDown_ = true;
-    settle_.stop();
-    if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
+    if (!watcher_) return;
+    settle_.reset();
+    watcher_.reset();
     for (auto& [path, weak] : known_) {
         if (auto port = weak.lock()) port->closeQuietly();
     }
 }
 
 void QtPortManager::scheduleScan() {
-    if (!shutDown_ && !settle_.isActive()) settle_.start();
+    if (settle_ && !settle_->isActive()) settle_->start();
 }
 
 std::shared_ptr<PosixSerialPort> QtPortManager::portFor(const PortEntry& entry, bool* created) {
@@ -88,7 +88,7 @@ std::shared_ptr<PosixSerialPort> QtPortManager::portFor(const PortEntry& entry, 
 }
 
 void QtPortManager::scan() {
-    if (shutDown_) return;
+    if (!watcher_) return;  // shut down
     // A notice handler that spins an event loop (a modal alert) must not get the next
     // notice inside it: scan once it has returned, or once the alert is closed.
     if (notifying_) {
@@ -152,6 +152,7 @@ void QtPortManager::notify(std::vector<PortsNotice> observers, const SerialPortL
 }
 
 void QtPortManager::watchFolders() {
+    if (!watcher_) return;
     std::vector<std::string> wanted;
     if (places_.systemPorts) {
         wanted.push_back(places_.devFolder);
@@ -165,16 +166,16 @@ void QtPortManager::watchFolders() {
         if (!existing.empty() && !folders.contains(QString::fromStdString(existing)))
             folders.push_back(QString::fromStdString(existing));
     }
-    const QStringList watched = watcher_.directories();
+    const QStringList watched = watcher_->directories();
     QStringList stale;
     for (const auto& folder : watched)
         if (!folders.contains(folder)) stale.push_back(folder);
-    if (!stale.isEmpty()) watcher_.removePaths(stale);
+    if (!stale.isEmpty()) watcher_->removePaths(stale);
     QStringList fresh;
     for (const auto& folder : folders)
         if (!watched.contains(folder)) fresh.push_back(folder);
     if (!fresh.isEmpty()) {
-        watcher_.addPaths(fresh);
+        watcher_->addPaths(fresh);
         // An entry made in a new folder before the watch was in place would be missed.
         scheduleScan();
     }
