@@ -18,14 +18,27 @@ namespace kestrel::platform::serial {
 DeviceHandle& DeviceHandle::operator=(DeviceHandle&& other) noexcept {
     if (this != &other) {
         reset();
+        exclusive_ = other.exclusive_;
         fd_ = other.release();
     }
     return *this;
 }
 
 void DeviceHandle::reset() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ < 0) return;
+    // The exclusive mark belongs to the device, not to this descriptor: while anyone
+    // else still has the device open (a simulator does) it would outlive the close
+    // and keep every later open, ours included, out. Only a mark of ours comes off.
+    if (exclusive_) (void)::ioctl(fd_, TIOCNXCL);
+    ::close(fd_);
     fd_ = -1;
+    exclusive_ = false;
+}
+
+bool DeviceHandle::makeExclusive() {
+    if (::ioctl(fd_, TIOCEXCL) != 0) return false;
+    exclusive_ = true;
+    return true;
 }
 
 namespace {
@@ -143,7 +156,7 @@ OpenResult openSerialDevice(const std::string& path, int baud) {
         return OpenFailure{Kind::Other, fmt::format("cannot lock {}: {}", path, errnoText(errno))};
     }
     // From now on the kernel refuses other opens of the device (except to root).
-    if (::ioctl(device.fd(), TIOCEXCL) != 0 && errno == EBUSY) return failureFromOpen(path, EBUSY);
+    if (!device.makeExclusive() && errno == EBUSY) return failureFromOpen(path, EBUSY);
 
     std::string error;
     if (!configureLine(device.fd(), speed, &error)) {
