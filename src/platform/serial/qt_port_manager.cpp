@@ -34,10 +34,7 @@ QtPortManager::QtPortManager(ScanPlaces places, std::shared_ptr<MainThreadExecut
                      [this] { scheduleScan(); });
 
     // The ports present at start: objects, but no notice.
-    for (const auto& entry : scanPorts(places_)) {
-        bool created = false;
-        present_.push_back({entry, portFor(entry, &created)});
-    }
+    for (const auto& entry : scanPorts(places_)) present_.push_back({entry, portFor(entry)});
     watchFolders();
 }
 
@@ -68,13 +65,10 @@ void QtPortManager::scheduleScan() {
     if (settle_ && !settle_->isActive()) settle_->start();
 }
 
-std::shared_ptr<PosixSerialPort> QtPortManager::portFor(const PortEntry& entry, bool* created) {
+std::shared_ptr<PosixSerialPort> QtPortManager::portFor(const PortEntry& entry) {
     const auto known = known_.find(entry.devicePath);
     if (known != known_.end()) {
-        if (auto port = known->second.lock(); port && port->name() == entry.name) {
-            *created = false;
-            return port;
-        }
+        if (auto port = known->second.lock(); port && port->name() == entry.name) return port;
     }
     auto port = PosixSerialPort::create(entry.name, entry.devicePath, executor_);
     std::weak_ptr<bool> alive = alive_;
@@ -82,7 +76,6 @@ std::shared_ptr<PosixSerialPort> QtPortManager::portFor(const PortEntry& entry, 
         if (!alive.expired()) scheduleScan();
     });
     known_[entry.devicePath] = port;
-    *created = true;
     if (hook_) hook_(port);
     return port;
 }
@@ -126,8 +119,7 @@ void QtPortManager::scan() {
             now.push_back(*same);
             continue;
         }
-        bool created = false;
-        now.push_back({entry, portFor(entry, &created)});
+        now.push_back({entry, portFor(entry)});
         connected.push_back(now.back().port);
     }
     present_ = std::move(now);

@@ -56,7 +56,8 @@ private:
 
     void scheduleScan();
     void scan();
-    std::shared_ptr<PosixSerialPort> portFor(const PortEntry& entry, bool* created);
+    // The object still held for this device and name, or a new one (the hook runs).
+    std::shared_ptr<PosixSerialPort> portFor(const PortEntry& entry);
     void watchFolders();
     // Takes a copy of the observers: a handler may subscribe more.
     void notify(std::vector<PortsNotice> observers, const SerialPortList& ports);

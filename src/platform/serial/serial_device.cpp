@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/serial.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -67,6 +68,15 @@ bool speedCode(int baud, speed_t* code) {
 
 std::string errnoText(int error) { return std::strerror(error); }
 
+// The name of the user we run as, for the advice on joining the dialout group.
+std::string userName() {
+    passwd entry{};
+    passwd* found = nullptr;
+    char buffer[1024];
+    if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found) return found->pw_name;
+    return "$USER";
+}
+
 OpenFailure failureFromOpen(const std::string& path, int error) {
     using Kind = OpenFailure::Kind;
     switch (error) {
@@ -74,8 +84,8 @@ OpenFailure failureFromOpen(const std::string& path, int error) {
         case EPERM:
             return {Kind::PermissionDenied,
                     fmt::format("permission denied: {} may not be opened by this user. Join the dialout "
-                                "group (sudo adduser $USER dialout), then log out and in again",
-                                path)};
+                                "group (sudo adduser {} dialout), then log out and in again",
+                                path, userName())};
         case EBUSY:
             return {Kind::Busy, fmt::format("busy: {} is in use by another program", path)};
         case ENOENT:
