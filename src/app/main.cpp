@@ -1,7 +1,9 @@
 // Kestrel's entry point: installs the platform services, builds and logs the
 // parameter tables, opens the main window and runs the Qt main loop.
 
+#include <QAction>
 #include <QApplication>
+#include <QLayout>
 #include <QMenuBar>
 #include <QTimer>
 
@@ -9,14 +11,19 @@
 #include <memory>
 
 #include "app/app_delegate.h"
+#include "app/app_style.h"
 #include "app/command_line.h"
 #include "app/platform_services.h"
 #include "app/resource_paths.h"
+#include "app/simulator_launcher.h"
 #include "app/startup_tables.h"
 #include "app/windows_ctrl.h"
-#include "platform/posix/real_pause.h"
+#include "dialogs/about.h"
+#include "dialogs/embedded_dialogs.h"
+#include "editor/view_controller.h"
 #include "platform/posix/system_log.h"
 #include "platform/qt/qt_alert_presenter.h"
+#include "platform/qt/qt_pause.h"
 #include "platform/qt/qt_timers.h"
 #include "platform/services.h"
 #include "platform/strings_file.h"
@@ -27,10 +34,25 @@ namespace {
 
 QWidget* activeWindow() { return QApplication::activeWindow(); }
 
+// With --simulate: starts kestrel-sim and adds its private port folder to the ports
+// Kestrel watches. Without a simulator Kestrel still runs, on the real ports only.
+std::unique_ptr<app::SimulatorLauncher> startSimulator(app::CommandLine& options) {
+    if (!options.simulate) return nullptr;
+    auto simulator = std::make_unique<app::SimulatorLauncher>(app::SimulatorLauncher::besideThisProgram());
+    if (!simulator->start()) {
+        std::fprintf(stderr, "kestrel: no simulated servo: %s\n", simulator->error().c_str());
+        return nullptr;
+    }
+    std::fprintf(stderr, "kestrel: simulated servo on %s (its frames: %s)\n", simulator->portFolder().c_str(),
+                 simulator->logFile().c_str());
+    options.portDirs.push_back(simulator->portFolder());
+    return simulator;
+}
+
 void installServices(const app::CommandLine& options) {
     auto& services = platform::services();
     services.log = std::make_shared<platform::SystemLog>();
-    services.pause = std::make_shared<platform::RealPause>();
+    services.pause = std::make_shared<platform::QtPause>();
     const auto language = app::chooseLanguage(options.language);
     services.strings = std::make_shared<platform::FileStringsTable>(
         platform::FileStringsTable::load(platform::stringsPath(app::resourceDir(), language)));
@@ -42,7 +64,7 @@ void installServices(const app::CommandLine& options) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    const app::CommandLine options = app::parseCommandLine(std::vector<std::string>(argv, argv + argc));
+    app::CommandLine options = app::parseCommandLine(std::vector<std::string>(argv, argv + argc));
     if (options.error) {
         std::fprintf(stderr, "kestrel: %s\n", options.error->c_str());
         return 2;
@@ -52,14 +74,25 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName("Kestrel");
     QApplication::setApplicationVersion(KESTREL_VERSION);
     QApplication::setOrganizationDomain("kestrel.local");
+    app::applyDarkStyle(application);
+    auto simulator = startSimulator(options);
+    if (simulator) {
+        QObject::connect(&application, &QCoreApplication::aboutToQuit, [&simulator] { simulator->stop(); });
+    }
     installServices(options);
     app::buildStartupTables();
 
     auto delegate = std::make_shared<app::AppDelegate>();
     app::WindowsCtrl window(*delegate);
     delegate->menus = window.menuOutlets();
+    auto* editor = new editor::ViewController(&window);
+    dialogs::embedDialogs(editor);
+    window.setCentralWidget(editor);
+    QObject::connect(window.aboutAction(), &QAction::triggered, &window,
+                     [&window] { dialogs::showAboutPanel(&window); });
     window.windowDidLoad();
-    window.resize(1024, 768 + window.menuBar()->sizeHint().height());
+    // The editor's content is a fixed 1024 x 768: the window takes its size from it.
+    window.layout()->setSizeConstraint(QLayout::SetFixedSize);
     window.show();
 
     QTimer::singleShot(0, [delegate] { delegate->applicationDidFinishLaunching(); });

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "app/config.h"
 #include "platform/qt/qt_menu_view.h"
 #include "platform/text_format.h"
 
@@ -34,7 +35,9 @@ void WindowsCtrl::buildMenus(AppDelegate& delegate) {
 
     config_ = menuBar()->addMenu("config");
     port_ = config_->addAction("port_setting");
+    port_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     detectionMotor_ = config_->addAction("detection_motor");
+    detectionMotor_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
 
     kestrel_->setObjectName("kestrel");
     tool_->setObjectName("tool");
@@ -50,6 +53,7 @@ void WindowsCtrl::buildMenus(AppDelegate& delegate) {
     connect(rebootServo_, &QAction::triggered, this, [&delegate] { delegate.RebootServo(); });
     connect(resetServo_, &QAction::triggered, this, [&delegate] { delegate.ResetServo(); });
     connect(detectionMotor_, &QAction::triggered, this, [&delegate] { delegate.DetectionMotro(); });
+    connect(port_, &QAction::triggered, this, [this] { showPortSettings(); });
 }
 
 MenuOutlets WindowsCtrl::menuOutlets() const {
@@ -63,6 +67,17 @@ MenuOutlets WindowsCtrl::menuOutlets() const {
                        platform::menuView(config_),
                        std::make_shared<QtActionView>(port_),
                        std::make_shared<QtActionView>(detectionMotor_)};
+}
+
+void WindowsCtrl::showPortSettings() {
+    // One dialog at a time; it deletes itself when it closes.
+    if (auto* open = findChild<Config*>()) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    auto* dialog = new Config(this);
+    dialog->show();
 }
 
 void WindowsCtrl::windowDidLoad() {

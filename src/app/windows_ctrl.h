@@ -25,6 +25,9 @@ public:
     QAction* aboutAction() const { return aboutKestrel_; }
     QAction* portAction() const { return port_; }
 
+    // Opens the port settings dialog (the port menu item).
+    void showPortSettings();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

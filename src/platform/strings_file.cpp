@@ -106,9 +106,12 @@ StringsParseResult parseStringsText(const std::string& text) {
 
         const int entryLine = in.line();
         std::string key, value, error;
+        // After a bad entry, parsing resumes on the next line: at the token the
+        // scanner already stands on when the fault showed only on a later line (a
+        // missing ';' before the next entry), otherwise after the rest of this line.
         auto fail = [&](const std::string& message) {
             result.problems.push_back({entryLine, message});
-            in.skipLine();
+            if (in.line() == entryLine) in.skipLine();
         };
 
         if (in.peek() != '"') { fail("expected a quoted key"); continue; }

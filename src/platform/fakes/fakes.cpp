@@ -36,6 +36,7 @@ void ManualTimers::advance(double seconds) {
 
 void FakeSerialPort::open() {
     ++openCalls;
+    if (onOpen) onOpen();
     if (failOpen) {
         if (delegate_) delegate_->serialPortDidEncounterError(*this, "open failed");
         return;

@@ -112,6 +112,8 @@ public:
     std::vector<std::vector<std::uint8_t>> written;
     // Runs after each write, e.g. a fake MCU that answers through receive().
     std::function<void(const std::vector<std::uint8_t>&)> onWrite;
+    // Runs when open() is called, before the outcome is reported.
+    std::function<void()> onOpen;
     bool failOpen = false;
     bool reportOpen = true;
     int openCalls = 0;

@@ -1,0 +1,117 @@
+#include "app/config.h"
+
+#include <QTimer>
+
+#include "app/app_delegate.h"
+#include "app/shared_state.h"
+#include "platform/text_format.h"
+#include "ui_config.h"
+
+namespace kestrel::app {
+
+using platform::localized;
+using platform::logf;
+using platform::logLine;
+
+namespace {
+// How often the list checks the usable-port registry for ports that came or went.
+constexpr int kFollowPortsMs = 300;
+
+std::vector<std::string> registeredNames() {
+    std::vector<std::string> names;
+    for (const auto& port : allSerialPortsInfo) names.push_back(port->name());
+    return names;
+}
+}  // namespace
+
+Config::Config(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::Config>()) {
+    ui_->setupUi(this);
+    setModal(true);
+    setAttribute(Qt::WA_DeleteOnClose);
+    viewDidLoad();
+
+    connect(ui_->portCombo, &QComboBox::activated, this, [this](int index) { comboBoxSelectionDidChange(index); });
+    connect(ui_->doneBT, &QPushButton::clicked, this, [this] { done(); });
+    connect(ui_->cancel, &QPushButton::clicked, this, [this] { cancel(); });
+
+    followPorts_ = new QTimer(this);
+    connect(followPorts_, &QTimer::timeout, this, [this] {
+        if (registeredNames() != shownNames_) reloadPorts();
+    });
+    followPorts_->start(kFollowPortsMs);
+    reloadPorts();
+}
+
+Config::~Config() = default;
+
+void Config::viewDidLoad() {
+    setWindowTitle(QString::fromStdString(localized("port_setting")));
+    ui_->parameter->setText(QString::fromStdString(localized("config_parameter")));
+    ui_->serialport->setText(QString::fromStdString(localized("config_serialport")));
+    ui_->doneBT->setText(QString::fromStdString(localized("Confirm")));
+    ui_->cancel->setText(QString::fromStdString(localized("CancelBT")));
+}
+
+std::string Config::comboIdentifier() const {
+    return ui_->portCombo->property("identifier").toString().toStdString();
+}
+
+int Config::numberOfItemsInComboBox() {
+    const int count = static_cast<int>(allSerialPortsInfo.size());
+    ui_->doneBT->setEnabled(count > 0);
+    return count;
+}
+
+std::string Config::comboBoxObjectValueForItemAtIndex(int index) {
+    std::string name;
+    if (index >= 0 && static_cast<std::size_t>(index) < allSerialPortsInfo.size()) {
+        name = allSerialPortsInfo[static_cast<std::size_t>(index)]->name();
+    }
+    logf("ID={}", comboIdentifier());
+    logLine("PortName");
+    logf("comboBox={},Name={}", index, name);
+    return name;
+}
+
+void Config::reloadPorts() {
+    // Keep the shown pick on the same port while the list changes underneath it.
+    const QString current = ui_->portCombo->currentText();
+    reloading_ = true;
+    ui_->portCombo->clear();
+    shownNames_.clear();
+    const int count = numberOfItemsInComboBox();
+    for (int i = 0; i < count; ++i) {
+        shownNames_.push_back(comboBoxObjectValueForItemAtIndex(i));
+        ui_->portCombo->addItem(QString::fromStdString(shownNames_.back()));
+    }
+    int shown = ui_->portCombo->findText(current);
+    if (shown < 0 && SelectSerial) shown = ui_->portCombo->findText(QString::fromStdString(SelectSerial->name()));
+    if (shown < 0 && selectPort >= 0 && selectPort < count) shown = selectPort;
+    ui_->portCombo->setCurrentIndex(shown);
+    reloading_ = false;
+}
+
+void Config::comboBoxSelectionDidChange(int index) {
+    if (reloading_ || index < 0 || static_cast<std::size_t>(index) >= allSerialPortsInfo.size()) return;
+    const auto& port = allSerialPortsInfo[static_cast<std::size_t>(index)];
+    logf("ID={}", comboIdentifier());
+    logf("select={},Value={}", index, port->name());
+    logLine(port->name());
+    SelectSerial = port;
+    selectPort = index;
+}
+
+void Config::done() {
+    if (auto* wait = ObjectDictionaryArray.find("ContrainerView_WaitView")) wait->setHidden(false);
+    if (auto* content = ObjectDictionaryArray.find("WaitContent")) {
+        content->setText(localized("Serial_port_start_initialization"));
+    }
+    ToolbarFlag = "InitSerialPort";
+    CancelConnectFlag = "";
+    if (appdelegate) appdelegate->serialFormat();
+    close();
+}
+
+void Config::cancel() { close(); }
+
+}  // namespace kestrel::app

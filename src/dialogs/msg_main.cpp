@@ -1,0 +1,74 @@
+#include "dialogs/msg_main.h"
+
+#include "app/shared_state.h"
+#include "platform/qt/qt_widget_view.h"
+#include "platform/text_format.h"
+#include "ui_msg_main.h"
+
+namespace kestrel::dialogs {
+
+using platform::localized;
+using platform::logLine;
+
+MsgMain::MsgMain(QWidget* parent) : SwallowsMouse<QWidget>(parent), ui_(std::make_unique<Ui::MsgMain>()) {
+    ui_->setupUi(this);
+    setAttribute(Qt::WA_StyledBackground);
+    for (QLabel* label : {ui_->ok_lab, ui_->cancel_lab}) {
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // Dark grey on the light buttons; a click turns the label black.
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, QColor(0x30, 0x34, 0x3c));
+        label->setPalette(palette);
+    }
+    ui_->okButton->setFixedSize(ui_->ok_lab->size());
+    ui_->cancelButton->setFixedSize(ui_->cancel_lab->size());
+    for (QAbstractButton* button : {static_cast<QAbstractButton*>(ui_->okButton),
+                                    static_cast<QAbstractButton*>(ui_->cancelButton),
+                                    static_cast<QAbstractButton*>(ui_->closeButton)}) {
+        connect(button, &QAbstractButton::clicked, this, [this, button] { MsgButton(button); });
+    }
+    viewDidLoad();
+}
+
+MsgMain::~MsgMain() = default;
+
+void MsgMain::viewDidLoad() {
+    ui_->MsgTittle->setText(QString::fromStdString(localized("warning")));
+    ui_->cancel_lab->setText(QString::fromStdString(localized("CancelBT")));
+    ui_->ok_lab->setText(QString::fromStdString(localized("Confirm")));
+    FunctionCMD = std::make_shared<protocol::Function>();
+    app::ObjectDictionaryArray.add("_MsgContent", platform::widgetView(ui_->MsgContent));
+}
+
+void MsgMain::setTaggedLabelBlack(int tag) {
+    for (QLabel* label : findChildren<QLabel*>()) {
+        if (label->property("tag").toInt() == tag) {
+            platform::widgetView(label)->setTextColor(platform::TextColor::Black);
+            return;
+        }
+    }
+}
+
+void MsgMain::MsgButton(QObject* sender) {
+    const QString identifier = sender ? sender->property("identifier").toString() : QString();
+    if (identifier == "cancel") {
+        logLine("cancel");
+        setTaggedLabelBlack(999);
+    } else if (identifier == "ok") {
+        logLine("ok");
+        setTaggedLabelBlack(1000);
+        const auto* content = app::ObjectDictionaryArray.find("_MsgContent");
+        const std::string line = content ? content->text() : std::string();
+        if (line == localized("reboot")) {
+            FunctionCMD->Reboot_Servo();
+        } else if (line == localized("reset")) {
+            FunctionCMD->ResetServotoDefaultSetting();
+        }
+    }
+    if (auto* container = app::ObjectDictionaryArray.find("ContainerView_MsgView")) container->setHidden(true);
+}
+
+QLabel* MsgMain::MsgTittle() const { return ui_->MsgTittle; }
+QLabel* MsgMain::MsgContent() const { return ui_->MsgContent; }
+
+}  // namespace kestrel::dialogs

@@ -1,0 +1,45 @@
+#include "dialogs/wait_main.h"
+
+#include "app/shared_state.h"
+#include "platform/qt/qt_widget_view.h"
+#include "platform/text_format.h"
+#include "ui_wait_main.h"
+
+namespace kestrel::dialogs {
+
+using platform::localized;
+
+WaitMain::WaitMain(QWidget* parent) : SwallowsMouse<QWidget>(parent), ui_(std::make_unique<Ui::WaitMain>()) {
+    ui_->setupUi(this);
+    setAttribute(Qt::WA_StyledBackground);
+    ui_->cancel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ui_->CloseButton->setFixedSize(ui_->cancel->size());
+    connect(ui_->CloseButton, &QPushButton::clicked, this, [this] { WaitButton(ui_->CloseButton); });
+    viewDidLoad();
+}
+
+WaitMain::~WaitMain() = default;
+
+void WaitMain::viewDidLoad() {
+    ui_->WaitTittle->setText(QString::fromStdString(localized("Confirm")));
+    ui_->WaitContent->setText(QString::fromStdString(localized("Serial_port_start_initialization")));
+    ui_->cancel->setText(QString::fromStdString(localized("CancelBT")));
+    app::ObjectDictionaryArray.add("WaitContent", platform::widgetView(ui_->WaitContent));
+    app::ObjectDictionaryArray.add("CloseButtonView", platform::widgetView(ui_->CloseButtonView));
+    app::CancelConnectFlag = "";
+}
+
+void WaitMain::WaitButton(QObject* sender) {
+    if (sender && sender->property("identifier").toString() == "close") {
+        app::ToolbarFlag = "MotorInitFail";
+        app::CancelConnectFlag = "disconnect";
+    }
+    if (auto* container = app::ObjectDictionaryArray.find("ContrainerView_WaitView")) container->setHidden(true);
+}
+
+QLabel* WaitMain::WaitTittle() const { return ui_->WaitTittle; }
+QLabel* WaitMain::WaitContent() const { return ui_->WaitContent; }
+QWidget* WaitMain::CloseButtonView() const { return ui_->CloseButtonView; }
+QAbstractButton* WaitMain::CloseButton() const { return ui_->CloseButton; }
+
+}  // namespace kestrel::dialogs

@@ -1,0 +1,59 @@
+#include "editor/label_commands.h"
+
+#include "platform/services.h"
+#include "platform/text_format.h"
+#include "protocol/leading_integer.h"
+
+namespace kestrel::editor {
+
+namespace {
+
+// How long a clicked label stays black, and the pause after each write of the burst.
+constexpr double kFlashSeconds = 0.1;
+constexpr double kWritePauseSeconds = 0.1;
+
+void flash(platform::View* label) {
+    if (label) label->setTextColor(platform::TextColor::Black);
+}
+
+}  // namespace
+
+void LabelCommands::LabelTouchEvent(const std::string& identifier) {
+    platform::logLine(identifier);
+    if (identifier == "relax") {
+        flash(views_.relax);
+        command_.Release_Servo();
+    } else if (identifier == "capture") {
+        flash(views_.capture);
+        command_.ReadServoPosition();
+    } else if (identifier == "motorset") {
+        flash(views_.motor_set);
+        command_.SetServoPosition(views_.angle ? protocol::leadingInt32(views_.angle->text()) : 0);
+    } else if (identifier == "read") {
+        flash(views_.read);
+        command_.ReadMotorParameter(1);
+    } else if (identifier == "detailset") {
+        flash(views_.detail_set);
+        writeAll();
+    }
+    platform::services().timers->singleShot(kFlashSeconds, [this] { Colorreset(); });
+}
+
+void LabelCommands::writeAll() {
+    // The main thread is blocked for the whole burst: replies are taken in afterwards.
+    for (cmdcnt_ = 1; cmdcnt_ < 16; ++cmdcnt_) {
+        command_.WriteMotorParameter(cmdcnt_);
+        platform::services().pause->pause(kWritePauseSeconds);
+    }
+    cmdcnt_ = 1;
+}
+
+void LabelCommands::Colorreset() {
+    for (platform::View* label : {views_.relax, views_.capture, views_.motor_set, views_.read, views_.detail_set}) {
+        if (label) label->setTextColor(platform::TextColor::White);
+    }
+}
+
+void LabelCommands::test() { command_.ReadServoPosition(); }
+
+}  // namespace kestrel::editor

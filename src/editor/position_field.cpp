@@ -1,0 +1,73 @@
+#include "editor/position_field.h"
+
+#include <regex>
+
+#include "app/shared_state.h"
+#include "platform/alert.h"
+#include "platform/text_format.h"
+#include "protocol/leading_integer.h"
+#include "protocol/mcu_contract.h"
+
+namespace kestrel::editor {
+
+using platform::logf;
+using platform::logLine;
+
+void showPositionAlert() {
+    // These texts are shown as they stand.
+    platform::services().alerts->runModal({"Error", "Please enter 0~1023 integer.", {"OK"}});
+}
+
+PositionField::PositionField(platform::View& angle, protocol::Function& command,
+                             std::function<void(std::int32_t)> placeKnob, const std::string& textMouseFlag)
+    : angle_(angle), command_(command), placeKnob_(std::move(placeKnob)), textMouseFlag_(textMouseFlag) {}
+
+std::string PositionField::nonDigits(const std::string& text) const {
+    static const std::regex digits("[0-9]");
+    std::string remainder = std::regex_replace(text, digits, "");
+    logLine(remainder);
+    return remainder;
+}
+
+bool PositionField::placeIfInRange(const std::string& text) {
+    const std::int64_t wide = protocol::leadingInt64(text);
+    if (wide < protocol::kMinPosition || wide > protocol::kMaxPosition) {
+        showPositionAlert();
+        return false;
+    }
+    placeKnob_(protocol::leadingInt32(text));
+    return true;
+}
+
+void PositionField::controlTextDidBeginEditing(const std::string& sender) {
+    logf("BeginEditing={}", angle_.text());
+    logf("obj={}", sender);
+}
+
+void PositionField::controlTextDidChange(const std::string& sender) {
+    const std::string text = angle_.text();
+    if (nonDigits(text).empty()) {
+        logf("controlTextDidChange: {}", sender);
+        placeIfInRange(text);  // typing never sends anything
+    } else {
+        showPositionAlert();
+    }
+    logf("DidChange={}", angle_.text());
+}
+
+void PositionField::controlTextDidEndEditing(const std::string&) {
+    const std::string text = angle_.text();
+    logf("EndEditing={}", text);
+    const bool onlyDigits = nonDigits(text).empty();
+    // After a press on the editor outside the dial, a commit does nothing at all.
+    if (textMouseFlag_ == "MouseDown") return;
+    if (!onlyDigits) {
+        showPositionAlert();
+        return;
+    }
+    if (placeIfInRange(text) && app::CanUseKestrel == "true") {
+        command_.SetServoPosition(protocol::leadingInt32(text));
+    }
+}
+
+}  // namespace kestrel::editor

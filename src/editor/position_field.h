@@ -1,0 +1,40 @@
+#pragma once
+// The position field: checked after every keystroke (the knob follows every valid
+// text), and sent to the servo when the edit ends.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/view.h"
+#include "protocol/function.h"
+
+namespace kestrel::editor {
+
+class PositionField {
+public:
+    // `angle`: the position field; `placeKnob`: moves the dial's knob to a position;
+    // `textMouseFlag`: the editor's mouse state ("" or "MouseDown").
+    PositionField(platform::View& angle, protocol::Function& command, std::function<void(std::int32_t)> placeKnob,
+                  const std::string& textMouseFlag);
+
+    void controlTextDidBeginEditing(const std::string& sender);
+    void controlTextDidChange(const std::string& sender);
+    void controlTextDidEndEditing(const std::string& sender);
+
+private:
+    // The text less its digits, logged; empty when the text holds only digits.
+    std::string nonDigits(const std::string& text) const;
+    // Places the knob for a text of digits in 0..1023, else shows the position alert.
+    bool placeIfInRange(const std::string& text);
+
+    platform::View& angle_;
+    protocol::Function& command_;
+    std::function<void(std::int32_t)> placeKnob_;
+    const std::string& textMouseFlag_;
+};
+
+// The alert for a position that is not a whole number from 0 to 1023.
+void showPositionAlert();
+
+}  // namespace kestrel::editor

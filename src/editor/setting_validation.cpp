@@ -1,0 +1,78 @@
+#include "editor/setting_validation.h"
+
+#include <fmt/format.h>
+
+#include <regex>
+
+#include "app/shared_state.h"
+#include "platform/alert.h"
+#include "platform/text_format.h"
+#include "protocol/leading_integer.h"
+
+namespace kestrel::editor {
+
+using platform::localized;
+using platform::logf;
+
+namespace {
+
+constexpr SettingBounds kSettings[] = {
+    {"sid", "sID_value", "sID", 1, 0, 253, ""},
+    {"maxtemp", "MaxTemp_value", "maxTemp", 5, 0, 253, ""},
+    {"minvolt", "MinVolt_value", "minVolt", 6, 0, 253, ""},
+    {"maxvolt", "MaxVolt_value", "maxVolt", 7, 0, 253, ""},
+    {"maxload", "MaxLoad_value", "maxLoad", 8, 0, 512, ""},
+    {"kp", "Kp_value", "kp", 9, 0, 32766, ""},
+    {"ki", "Ki_value", "ki", 10, 0, 32766, ""},
+    {"kd", "Kd_value", "kd", 11, 0, 32766, ""},
+    {"overtemp", "OverTemp_value", "overTemp", 12, 0, 255, ""},
+    {"overvolt", "OverVolt_value", "overVolt", 13, 0, 255, ""},
+    {"overload", "OverLoad_value", "overLoad", 14, 0, 255, ""},
+    {"calangle", "CalibrationAngle_value", "calibrationAngle", 15, -20, 20, "true"},
+};
+
+void showRangeAlert(std::int32_t minvalue, std::int32_t maxvalue) {
+    // The strings-table text is only put in front of the bounds, never used as a format.
+    const std::string informative =
+        localized("Setting_value_is_out_of_range") + fmt::format("{}~{}", minvalue, maxvalue);
+    platform::services().alerts->runModal({localized("Error"), informative, {localized("Confirm")}});
+}
+
+}  // namespace
+
+const SettingBounds* settingBoundsFor(const std::string& identifier) {
+    for (const auto& row : kSettings) {
+        if (identifier == row.identifier) return &row;
+    }
+    return nullptr;
+}
+
+std::string checkValue(const std::string& text, std::int32_t minvalue, std::int32_t maxvalue,
+                       const std::string& cal) {
+    static const std::regex digits("[0-9]");
+    static const std::regex signedDigits("[-0-9]");
+    const std::string remainder = std::regex_replace(text, cal.empty() ? digits : signedDigits, "");
+    platform::logLine(remainder);
+
+    if (!remainder.empty()) {
+        showRangeAlert(minvalue, maxvalue);
+        return "condition error";
+    }
+    const std::int32_t value = protocol::leadingInt32(text);
+    if (!text.empty() && (value < minvalue || value > maxvalue)) {
+        showRangeAlert(minvalue, maxvalue);
+        return "condition error";
+    }
+    return "";
+}
+
+void settingEntered(const std::string& identifier, platform::View& field) {
+    logf("text.tag={}", identifier);
+    const SettingBounds* row = settingBoundsFor(identifier);
+    if (!row) return;
+    if (checkValue(field.text(), row->minvalue, row->maxvalue, row->cal).empty()) return;
+    const auto lastRead = app::textFieldValue.find(row->lastReadKey);
+    field.setText(lastRead == app::textFieldValue.end() ? std::string() : lastRead->second);
+}
+
+}  // namespace kestrel::editor

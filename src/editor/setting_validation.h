@@ -1,0 +1,35 @@
+#pragma once
+// Checking what the user types into the twelve numeric setting fields: only allowed
+// characters and a value inside the setting's range. A refused entry is announced in
+// an alert and the field goes back to the text last read from the servo.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/view.h"
+
+namespace kestrel::editor {
+
+struct SettingBounds {
+    const char* identifier;   // the field's identifier
+    const char* fieldKey;     // its registry key
+    const char* lastReadKey;  // its key in the last-read value table
+    int item;
+    std::int32_t minvalue;
+    std::int32_t maxvalue;
+    const char* cal;          // "" when the setting cannot be negative, "true" when it can
+};
+
+// The row for a field identifier ("sid", "maxtemp", ... "calangle"), or nullptr.
+const SettingBounds* settingBoundsFor(const std::string& identifier);
+
+// The check result: "" when accepted, "condition error" when refused (the range
+// alert has then been shown).
+std::string checkValue(const std::string& text, std::int32_t minvalue, std::int32_t maxvalue,
+                       const std::string& cal);
+
+// The action of a setting field: checks its text and restores the last-read text
+// when the entry is refused. Fields that are not in the table are left alone.
+void settingEntered(const std::string& identifier, platform::View& field);
+
+}  // namespace kestrel::editor

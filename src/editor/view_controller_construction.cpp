@@ -1,0 +1,183 @@
+// Building the editor: the layout, the policy choices, the command object and the
+// controller that owns the serial port, the registry entries, the start-up texts and
+// tables, the knob reference and the refresh timer.
+
+#include <QComboBox>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <vector>
+
+#include "app/app_delegate.h"
+#include "app/startup_tables.h"
+#include "editor/label_commands.h"
+#include "editor/position_field.h"
+#include "editor/view_controller.h"
+#include "editor/window_coordinates.h"
+#include "platform/main_thread_gate.h"
+#include "platform/qt/qt_widget_view.h"
+#include "platform/text_format.h"
+#include "protocol/function.h"
+#include "protocol/parameter_map.h"
+#include "ui_view_controller.h"
+
+// Images compiled into a static library are registered by hand: nothing else would
+// pull their object file into the program.
+static void initEditorImages() { Q_INIT_RESOURCE(editor_images); }
+
+namespace kestrel::editor {
+
+using platform::localized;
+using platform::logf;
+
+namespace {
+
+constexpr int kRefreshIntervalMs = 10;
+constexpr int kCountdownIntervalMs = 1000;
+
+// The entries of a policy choice box: "<register value> <text>".
+struct PolicyChoices {
+    QComboBox* Ui::ViewController::*box;
+    std::vector<const char*> keys;  // the text keys of the values 0, 1, ...
+};
+
+}  // namespace
+
+ViewController::ViewController(QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::ViewController>()) {
+    initEditorImages();
+    ui_->setupUi(this);
+    // The editor's background comes from its style sheet, like everything else's.
+    setAttribute(Qt::WA_StyledBackground);
+    fillPolicyChoices();
+
+    TimerCnt = new QTimer(this);
+    TimerCnt->setObjectName("TimerCnt");
+    TimerCnt->setInterval(kCountdownIntervalMs);
+    // Missed steps are not made up: a step that falls while the main thread is busy
+    // (a modal alert) is skipped, so the time-out comes correspondingly later.
+    connect(TimerCnt, &QTimer::timeout, this, [this] {
+        if (!platform::MainThreadGate::busy()) ConnectTimeout();
+    });
+
+    viewDidLoad();
+    connectSettingFields();
+    connectPositionField();
+    connectCommandLabels();
+    watchPointerMoves();
+}
+
+ViewController::~ViewController() = default;
+
+void ViewController::fillPolicyChoices() {
+    const PolicyChoices choices[] = {
+        {&Ui::ViewController::ACK_value, {"ack_policy_0", "ack_policy_1", "ack_policy_2"}},
+        {&Ui::ViewController::AlarmLED_value, {"alarm_led_policy_0", "alarm_led_policy_1"}},
+        {&Ui::ViewController::Torque_value, {"torque_policy_0", "torque_policy_1"}},
+    };
+    for (const auto& [member, keys] : choices) {
+        QComboBox* box = (*ui_).*member;
+        box->clear();
+        int value = 0;
+        for (const char* key : keys) {
+            box->addItem(QStringLiteral("%1 %2").arg(value++).arg(QString::fromStdString(localized(key))));
+        }
+        // No value until the servo has been read.
+        box->setCurrentIndex(-1);
+        box->setEditText({});
+    }
+}
+
+void ViewController::viewDidLoad() {
+    // This controller instance owns the serial port and writes every command frame.
+    app::appdelegate = std::make_shared<app::AppDelegate>();
+    functionCMD_ = std::make_shared<protocol::Function>();
+
+    // The registry exists from program start and is not created anew here: the
+    // embedded dialogs may have registered before the editor, and their entries must
+    // stay.
+    ui_->ContrainerView_MsgView->setHidden(true);
+    ui_->ContrainerView_WaitView->setHidden(true);
+    registerViews();
+
+    app::textFieldValue.clear();
+    for (int number = 1; number <= 15; ++number) {
+        const protocol::ParameterItem* item = protocol::parameterItem(number);
+        if (item->lastReadKey) app::textFieldValue[item->lastReadKey] = views_.at(item->fieldKey)->text();
+    }
+    app::ErrorMsgShowToMegView = {{"Error", ""}, {"Detail", ""}};
+
+    views_.at("errormsg")->setText(localized("Please_choose_COM_Port_and_Connect_to_device"));
+    views_.at("ConnectStatus")->setText(localized("Not_connect"));
+    // Until the pointer has reached a row, the notice view says what it is for.
+    ui_->NoticeMSGview->setPlaceholderText(QString::fromStdString(localized("notice_placeholder")));
+
+    app::limitFlag = "";
+    str.clear();
+    TextMouseFlag.clear();
+    cmdcnt = 1;
+
+    knobOrigin_ = frameOrigin(QRectF(ui_->MotorPoint->geometry()));
+    const KnobReference reference = knobReferenceFor(knobOrigin_.x(), knobOrigin_.y());
+    MotorPointX = reference.x;
+    MotorPointY = reference.y;
+
+    std::string keyList;
+    for (const auto& key : app::Key) keyList = fmt::format("{}{}={}\n", keyList, key, app::describeHelpEntry(key));
+    logf("\n{}", keyList);
+
+    cnt = 30;
+    startRefreshTimer();
+}
+
+void ViewController::registerViews() {
+    const std::pair<const char*, QWidget*> entries[] = {
+        {"TXcmd", ui_->TXcmd},
+        {"RXcmd", ui_->RXcmd},
+        {"NoticeMSGview", ui_->NoticeMSGview},
+        {"errormsg", ui_->errormsg},
+        {"ConnectStatus", ui_->ConnectStatus},
+        {"ContainerView_MsgView", ui_->ContrainerView_MsgView},
+        {"ContrainerView_WaitView", ui_->ContrainerView_WaitView},
+        {"sID_value", ui_->sID_value},
+        {"ACK_value", ui_->ACK_value},
+        {"AlarmLED_value", ui_->AlarmLED_value},
+        {"Torque_value", ui_->Torque_value},
+        {"MaxTemp_value", ui_->MaxTemp_value},
+        {"MinVolt_value", ui_->MinVolt_value},
+        {"MaxVolt_value", ui_->MaxVolt_value},
+        {"MaxLoad_value", ui_->MaxLoad_value},
+        {"Kp_value", ui_->Kp_value},
+        {"Ki_value", ui_->Ki_value},
+        {"Kd_value", ui_->Kd_value},
+        {"OverTemp_value", ui_->OverTemp_value},
+        {"OverVolt_value", ui_->OverVolt_value},
+        {"OverLoad_value", ui_->OverLoad_value},
+        {"CalibrationAngle_value", ui_->CalibrationAngle_value},
+        {"StatusError_value", ui_->StatusError_value},
+        {"StatusDetail_value", ui_->StatusDetail_value},
+        {"PresentVolt_value", ui_->PresentVolt_value},
+        {"PresentTemp_value", ui_->PresentTemp_value},
+        {"PresentLoad_value", ui_->PresentLoad_value},
+    };
+    for (const auto& [key, widget] : entries) {
+        auto view = platform::widgetView(widget);
+        views_[key] = view;
+        // An entry is made once; a key that is taken already keeps its first view.
+        if (!app::ObjectDictionaryArray.add(key, view)) logf("Registry key {} is taken; kept the first view", key);
+    }
+}
+
+void ViewController::startRefreshTimer() {
+    auto* timer = new QTimer(this);
+    timer->setObjectName("refreshTimer");
+    timer->setInterval(kRefreshIntervalMs);
+    // Ticks that fall while the main thread is busy (a modal alert, a pause) are
+    // skipped, never made up.
+    connect(timer, &QTimer::timeout, this, [this] {
+        if (!platform::MainThreadGate::busy()) update();
+    });
+    timer->start();
+}
+
+}  // namespace kestrel::editor

@@ -1,0 +1,121 @@
+// The port settings dialog: its list follows the usable-port registry, a pick takes
+// effect at once, confirm starts a connection in order, cancel opens nothing.
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "app/config.h"
+#include "support/link_fixture.h"
+
+namespace kestrel::testing {
+namespace {
+
+class ConfigDialog : public LinkFixture {
+protected:
+    void SetUp() override {
+        LinkFixture::SetUp();
+        fakes.strings->entries = {{"Confirm", "Connect"}, {"Serial_port_start_initialization", "Starting"}};
+        app::appdelegate->setSerialPort(nullptr);
+        view("ContrainerView_WaitView").setHidden(true);
+        first = std::make_shared<platform::fakes::FakeSerialPort>("usb-first", "/dev/ttyUSB1");
+        second = std::make_shared<platform::fakes::FakeSerialPort>("usb-second", "/dev/ttyUSB2");
+        dialog = new app::Config;
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+    void TearDown() override {
+        delete dialog;
+        LinkFixture::TearDown();
+    }
+
+    QComboBox* combo() { return dialog->findChild<QComboBox*>("portCombo"); }
+    QPushButton* confirm() { return dialog->findChild<QPushButton*>("doneBT"); }
+
+    std::shared_ptr<platform::fakes::FakeSerialPort> first, second;
+    app::Config* dialog = nullptr;
+};
+
+TEST_F(ConfigDialog, ConfirmIsEnabledOnlyWhileThereIsAPortAndTheListFollowsTheRegistry) {
+    EXPECT_FALSE(confirm()->isEnabled());
+    EXPECT_EQ(combo()->count(), 0);
+
+    app::allSerialPortsInfo = {first, second};
+    QTRY_COMPARE_WITH_TIMEOUT(combo()->count(), 2, 3000);
+    EXPECT_TRUE(confirm()->isEnabled());
+    EXPECT_EQ(combo()->itemText(1), "usb-second");
+
+    app::allSerialPortsInfo.clear();
+    QTRY_COMPARE_WITH_TIMEOUT(combo()->count(), 0, 3000);
+    EXPECT_FALSE(confirm()->isEnabled());
+}
+
+TEST_F(ConfigDialog, APickTakesEffectAtOnceAndCancelOpensNothing) {
+    app::allSerialPortsInfo = {first, second};
+    dialog->reloadPorts();
+    app::ToolbarFlag = "";
+    dialog->comboBoxSelectionDidChange(1);
+    EXPECT_EQ(app::SelectSerial, second);
+    EXPECT_EQ(app::selectPort, 1);
+    EXPECT_TRUE(fakes.log->contains("select=1,Value=usb-second"));
+
+    dialog->show();
+    QTest::mouseClick(dialog->findChild<QPushButton*>("cancel"), Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(first->openCalls + second->openCalls, 0);
+    EXPECT_EQ(app::ToolbarFlag, "");
+    EXPECT_TRUE(view("ContrainerView_WaitView").isHidden());
+}
+
+TEST_F(ConfigDialog, ConfirmShowsTheWaitDialogSetsTheStateThenOpensThePort) {
+    app::allSerialPortsInfo = {first, second};
+    app::CancelConnectFlag = "disconnect";  // an earlier attempt was given up
+    dialog->reloadPorts();
+    struct AtOpen {
+        bool waitShown;
+        std::string waitText;
+        app::OptionalText toolbar, cancel;
+    } atOpen{};
+    first->onOpen = [&] {
+        atOpen = {!view("ContrainerView_WaitView").isHidden(), text("WaitContent"), app::ToolbarFlag,
+                  app::CancelConnectFlag};
+    };
+    first->reportOpen = false;  // a real port reports the open later, from its reader
+    dialog->show();
+    QTest::mouseClick(confirm(), Qt::LeftButton);
+
+    EXPECT_EQ(first->openCalls, 1) << "without a pick the first usable port is opened";
+    EXPECT_TRUE(atOpen.waitShown);
+    EXPECT_EQ(atOpen.waitText, "Starting");
+    EXPECT_EQ(atOpen.toolbar, "InitSerialPort");
+    EXPECT_EQ(atOpen.cancel, "");
+    EXPECT_EQ(first->baudRate(), 115200);
+    EXPECT_EQ(app::SelectSerial, first);
+    EXPECT_EQ(fakes.pause->pauses, std::vector<double>{0.05});
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(ConfigDialog, ConfirmReusesAnEarlierPick) {
+    app::allSerialPortsInfo = {first, second};
+    app::selectPort = 1;
+    dialog->reloadPorts();
+    EXPECT_EQ(combo()->currentIndex(), 1);
+    dialog->done();
+    EXPECT_EQ(second->openCalls, 1);
+    EXPECT_EQ(first->openCalls, 0);
+}
+
+TEST_F(ConfigDialog, ConfirmAfterThePortWentAwayOpensNothingAndSaysSo) {
+    app::allSerialPortsInfo = {first};
+    app::selectPort = 1;
+    fakes.strings->entries["Serial_port_not_available"] = "Port gone";
+    dialog->done();
+    EXPECT_EQ(first->openCalls, 0);
+    EXPECT_EQ(text("ConnectStatus"), "Port gone");
+}
+
+}  // namespace
+}  // namespace kestrel::testing

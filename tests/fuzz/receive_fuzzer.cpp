@@ -1,0 +1,72 @@
+// Feeds arbitrary blocks, one after another, into the receive handler with the reply
+// decoder behind it. The input is a sequence of blocks, each a length byte followed by
+// up to that many bytes; the first byte also picks the state the link starts in.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "app/app_delegate.h"
+#include "app/shared_state.h"
+#include "platform/fakes/fakes.h"
+#include "protocol/function.h"
+
+using namespace kestrel;
+
+namespace {
+
+const char* const kViews[] = {
+    "TXcmd", "RXcmd", "NoticeMSGview", "errormsg", "ConnectStatus", "ContainerView_MsgView",
+    "ContrainerView_WaitView", "sID_value", "ACK_value", "AlarmLED_value", "Torque_value", "MaxTemp_value",
+    "MinVolt_value", "MaxVolt_value", "MaxLoad_value", "Kp_value", "Ki_value", "Kd_value", "OverTemp_value",
+    "OverVolt_value", "OverLoad_value", "CalibrationAngle_value", "StatusError_value", "StatusDetail_value",
+    "PresentVolt_value", "PresentTemp_value", "PresentLoad_value", "_MsgContent", "WaitContent", "CloseButtonView",
+};
+
+struct Link {
+    Link() {
+        for (const char* key : kViews) {
+            app::ObjectDictionaryArray.add(key, std::make_shared<platform::fakes::InMemoryView>());
+        }
+        app::FunctionCMD = std::make_shared<protocol::Function>();
+        app::appdelegate = std::make_shared<app::AppDelegate>();
+        port = std::make_shared<platform::fakes::FakeSerialPort>("usb-fuzz", "/dev/fuzz");
+        port->reportOpen = false;
+        app::appdelegate->setSerialPort(port);
+        port->open();
+        app::SelectSerial = port;
+    }
+
+    void startState(std::uint8_t selector) {
+        app::CancelConnectFlag = (selector & 0x01) ? std::optional<std::string>("disconnect") : std::string();
+        app::limitFlag = (selector & 0x02) ? "MouseIn" : "";
+        static const char* const markers[] = {"", "16", "17", "18", "19", "20"};
+        app::FunctionCMD->OnlyReadFlag = markers[(selector >> 2) % 6];
+        if (selector & 0x80) app::FunctionCMD->OnlyReadFlag.reset();
+        app::ToolbarFlag = "";
+    }
+
+    platform::fakes::FakeServices fakes;
+    std::shared_ptr<platform::fakes::FakeSerialPort> port;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static Link link;
+    if (size == 0) return 0;
+    link.startState(data[0]);
+
+    std::size_t at = 1;
+    while (at < size) {
+        const std::size_t length = std::min<std::size_t>(data[at], size - at - 1);
+        ++at;
+        link.port->receive(std::vector<std::uint8_t>(data + at, data + at + length));
+        at += length;
+    }
+    link.port->written.clear();
+    link.fakes.log->lines.clear();
+    link.fakes.alerts->shown.clear();
+    return 0;
+}

@@ -1,0 +1,134 @@
+// The command labels (commands, the write-all burst, the colour flash) and the hover
+// help rows with their status lists.
+
+#include <gtest/gtest.h>
+
+#include "editor/hover_help_text.h"
+#include "editor/label_commands.h"
+#include "support/link_fixture.h"
+
+namespace kestrel::testing {
+namespace {
+
+using platform::TextColor;
+
+class CommandLabels : public LinkFixture {
+protected:
+    void SetUp() override {
+        LinkFixture::SetUp();
+        for (const char* key : {"relax", "capture", "motor_set", "read", "detail_set", "angle"}) {
+            app::ObjectDictionaryArray.add(key, std::make_shared<platform::fakes::InMemoryView>());
+        }
+        labels = std::make_unique<editor::LabelCommands>(
+            editor::CommandLabelViews{&view("relax"), &view("capture"), &view("motor_set"), &view("read"),
+                                      &view("detail_set"), &view("angle")},
+            command, cmdcnt);
+    }
+    std::int32_t cmdcnt = 1;
+    protocol::Function command;
+    std::unique_ptr<editor::LabelCommands> labels;
+};
+
+TEST_F(CommandLabels, EachLabelSendsItsCommand) {
+    view("angle").setText("512");
+    const std::pair<const char*, Bytes> cases[] = {
+        {"relax", {0xFF, 0x04, 0x93, 0xFE}},
+        {"capture", {0xFF, 0x04, 0x97, 0xFE}},
+        {"motorset", {0xFF, 0x06, 0x96, 0x02, 0x00, 0xFE}},
+        {"read", {0xFF, 0x05, 0x91, 0x01, 0xFE}},
+    };
+    for (const auto& [identifier, frame] : cases) {
+        labels->LabelTouchEvent(identifier);
+        EXPECT_EQ(takeFrames(), std::vector<Bytes>{frame}) << identifier;
+    }
+    view("angle").setText("");
+    labels->LabelTouchEvent("motorset");
+    EXPECT_EQ(takeFrames(), (std::vector<Bytes>{{0xFF, 0x06, 0x96, 0x00, 0x00, 0xFE}}));
+}
+
+TEST_F(CommandLabels, WriteAllSendsItems1To15WithAPauseAfterEach) {
+    int pausesBeforeWrite = 0;
+    std::vector<std::int32_t> counterAtWrite;
+    port->onWrite = [&](const Bytes&) {
+        pausesBeforeWrite += static_cast<int>(fakes.pause->pauses.size());
+        counterAtWrite.push_back(cmdcnt);
+    };
+    labels->LabelTouchEvent("detailset");
+    const auto frames = takeFrames();
+    ASSERT_EQ(frames.size(), 15u);
+    for (std::uint8_t item = 1; item <= 15; ++item) {
+        EXPECT_EQ(frames[item - 1][2], 0x92);
+        EXPECT_EQ(frames[item - 1][3], item);
+    }
+    EXPECT_EQ(fakes.pause->pauses, std::vector<double>(15, 0.1));
+    EXPECT_EQ(pausesBeforeWrite, 0 + 1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9 + 10 + 11 + 12 + 13 + 14);
+    EXPECT_EQ(counterAtWrite.back(), 15);
+    EXPECT_EQ(cmdcnt, 1);
+}
+
+TEST_F(CommandLabels, TheClickedLabelFlashesBlackUntilTheResetTurnsAllWhite) {
+    labels->LabelTouchEvent("relax");
+    labels->LabelTouchEvent("read");
+    EXPECT_EQ(view("relax").textColor(), TextColor::Black);
+    EXPECT_EQ(view("read").textColor(), TextColor::Black);
+    EXPECT_EQ(view("capture").textColor(), TextColor::Default);
+
+    fakes.timers->advance(0.09);
+    EXPECT_EQ(view("relax").textColor(), TextColor::Black);
+    fakes.timers->advance(0.02);
+    for (const char* key : {"relax", "capture", "motor_set", "read", "detail_set"}) {
+        EXPECT_EQ(view(key).textColor(), TextColor::White) << key;
+    }
+}
+
+TEST_F(CommandLabels, AnUnknownIdentifierSendsNothingButStillResetsTheColours) {
+    labels->LabelTouchEvent("");
+    labels->LabelTouchEvent("detail_about");
+    EXPECT_TRUE(port->written.empty());
+    EXPECT_EQ(fakes.timers->pending(), 2u);
+    fakes.timers->advance(0.1);
+    EXPECT_EQ(view("detail_set").textColor(), TextColor::White);
+}
+
+TEST(HoverRows, RowsAreFoundFromTheTopDownWithExclusiveBounds) {
+    struct Case {
+        double x, y;
+        const char* key;  // nullptr: no row
+    };
+    const Case cases[] = {
+        {500, 630, "NoticeMsg_sid"},          {500, 200, "NoticeMsg_status_error"},
+        {500, 618, nullptr},                  {500, 643, nullptr},
+        {374, 630, nullptr},                  {619, 630, nullptr},
+        {374.5, 618.5, "NoticeMsg_sid"},      {618.9, 642.9, "NoticeMsg_sid"},
+        {500, 616, nullptr},                  {500, 80, "NoticeMsg_present_load"},
+        {500, 560.5, "NoticeMsg_alarm_led_policy"}, {500, 559.5, nullptr},
+        {500, 534.5, "NoticeMsg_torque_policy"},    {500, 170, "NoticeMsg_status_detail"},
+        {300, 630, nullptr},                  {500, 700, nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto* row = editor::hoverRowAt(c.x, c.y);
+        if (!c.key) {
+            EXPECT_EQ(row, nullptr) << c.x << "," << c.y;
+        } else {
+            ASSERT_NE(row, nullptr) << c.x << "," << c.y;
+            EXPECT_STREQ(row->helpKey, c.key);
+        }
+    }
+    EXPECT_TRUE(editor::insideContent(1, 1));
+    EXPECT_FALSE(editor::insideContent(0, 300));
+    EXPECT_FALSE(editor::insideContent(1024, 300));
+    EXPECT_FALSE(editor::insideContent(500, 768));
+}
+
+TEST(HoverRows, StatusRowsAppendTheCurrentListAndALineBreak) {
+    platform::fakes::FakeServices services;
+    services.strings->entries = {{"NoticeMsg_status_error", "Errors:"}, {"NoticeMsg_status_detail", "Details:"}};
+    app::ErrorMsgShowToMegView = {{"Error", ""}, {"Detail", "\n---\n1. Moving\n"}};
+    EXPECT_EQ(editor::hoverHelpFor(*editor::hoverRowAt(500, 200)), "Errors:");
+    EXPECT_EQ(editor::hoverHelpFor(*editor::hoverRowAt(500, 170)), "Details:\n---\n1. Moving\n\n");
+    EXPECT_EQ(editor::hoverHelpFor(*editor::hoverRowAt(500, 630)), "NoticeMsg_sid");
+    app::ErrorMsgShowToMegView.clear();
+}
+
+}  // namespace
+}  // namespace kestrel::testing

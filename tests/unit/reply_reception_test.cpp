@@ -1,0 +1,116 @@
+// Reply reception: which blocks reach the decoder, which restart the read chain,
+// what the receive monitor shows, and the one-byte not-connected notice.
+
+#include <gtest/gtest.h>
+
+#include "support/link_fixture.h"
+
+namespace kestrel::testing {
+namespace {
+
+const Bytes kRestart = {0xFF, 0x05, 0x91, 0x01, 0xFE};
+constexpr const char* kUntouched = "untouched";
+
+struct BlockCase {
+    const char* name;
+    Bytes block;
+    const char* monitor;         // nullptr: the receive monitor is left as it was
+    bool decoded;                // the decoder ran (returnSTR replaced)
+    std::vector<Bytes> frames;   // frames sent in answer
+    bool fieldsCleared;
+};
+
+void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
+
+class ReplyReception : public LinkFixture, public ::testing::WithParamInterface<BlockCase> {
+protected:
+    void SetUp() override {
+        LinkFixture::SetUp();
+        view("RXcmd").setText("before");
+        app::returnSTR = kUntouched;
+        for (const char* key : {"sID_value", "CalibrationAngle_value", "PresentLoad_value"}) view(key).setText("7");
+    }
+};
+
+TEST_P(ReplyReception, HandlesTheBlock) {
+    const auto& c = GetParam();
+    receive(c.block);
+
+    EXPECT_EQ(text("RXcmd"), c.monitor ? c.monitor : "before");
+    EXPECT_EQ(app::returnSTR != kUntouched, c.decoded);
+    EXPECT_EQ(takeFrames(), c.frames);
+    EXPECT_EQ(text("sID_value").empty(), c.fieldsCleared);
+    EXPECT_EQ(text("CalibrationAngle_value").empty(), c.fieldsCleared);
+    EXPECT_EQ(view("sID_value").isEnabled(), !c.fieldsCleared);
+    EXPECT_EQ(text("PresentLoad_value"), "7") << "status fields keep their texts";
+}
+
+const BlockCase kBlocks[] = {
+    {"DetectionReply", {0xFF, 0x05, 0x90, 0x01, 0xFE}, "RX: 255 5 144 1 254 ff 05 90 01 fe", true, {kRestart}, false},
+    {"ShortestFrame", {0xFF, 0x03, 0xFE}, "RX: 255 3 254 ff 03 fe", true, {}, false},
+    {"ByteTenIsZeroA", {0xFF, 0x05, 0xF9, 0x0A, 0xFE}, "RX: 255 5 249 10 254 ff 05 f9 0a fe", true, {}, false},
+    {"NoEndByte", {0xFF, 0x05, 0x90, 0x01}, nullptr, false, {kRestart}, false},
+    {"WrongLengthByte", {0xFF, 0x06, 0x90, 0x01, 0xFE}, nullptr, false, {kRestart}, false},
+    {"TwoFramesInOneBlock", {0xFF, 0x05, 0x90, 0x01, 0xFE, 0xFF, 0x05, 0x90, 0x01, 0xFE}, nullptr, false, {kRestart}, false},
+    {"StartAndEndOnly", {0xFF, 0xFE}, nullptr, false, {kRestart}, false},
+    {"LoneStartByte", {0xFF}, nullptr, false, {kRestart}, false},
+    {"NoStartByte", {0x05, 0x90, 0x01, 0xFE}, nullptr, false, {}, false},
+    {"LoneEndByte", {0xFE}, nullptr, false, {}, false},
+    {"NotConnectedNotice", {0x00}, nullptr, false, {}, true},
+    {"TwoZeroBytes", {0x00, 0x00}, nullptr, false, {}, false},
+    {"EmptyBlock", {}, nullptr, false, {}, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Blocks, ReplyReception, ::testing::ValuesIn(kBlocks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using ReceptionWhileCancelled = LinkFixture;
+
+TEST_F(ReceptionWhileCancelled, FramesAreIgnoredButTheNotConnectedNoticeStillClearsTheFields) {
+    for (const app::OptionalText& flag : {app::OptionalText("disconnect"), app::OptionalText()}) {
+        app::CancelConnectFlag = flag;
+        view("RXcmd").setText("before");
+        view("sID_value").setText("5");
+        app::returnSTR = kUntouched;
+
+        receive({0xFF, 0x05, 0x90, 0x01, 0xFE});
+        receive({0xFF, 0x05, 0x90});
+        EXPECT_EQ(text("RXcmd"), "before");
+        EXPECT_EQ(app::returnSTR, kUntouched);
+        EXPECT_TRUE(takeFrames().empty());
+        EXPECT_EQ(text("sID_value"), "5");
+
+        receive({0x00});
+        EXPECT_EQ(text("sID_value"), "");
+        EXPECT_FALSE(view("sID_value").isEnabled());
+        EXPECT_EQ(text("ConnectStatus"), "Not_connect");
+    }
+}
+
+using BrokenFrameLog = LinkFixture;
+
+TEST_F(BrokenFrameLog, LogsTheRecordAndEachIndex) {
+    receive({0xFF, 0x05, 0x90});
+    const std::string record = "ContentArray=(\n    255,\n    5,\n    144\n)";
+    EXPECT_EQ(fakes.log->lines[0], record);
+    EXPECT_EQ(fakes.log->lines[1], "out 0");
+    EXPECT_EQ(fakes.log->lines[4], record);
+    EXPECT_EQ(fakes.log->lines[5], "out 2");
+}
+
+TEST_F(BrokenFrameLog, ALongNoisyBlockLogsItsRecordOnce) {
+    Bytes noise(4096, 0x55);
+    noise[0] = 0xFF;
+    receive(noise);
+    int records = 0, indexes = 0;
+    for (const auto& line : fakes.log->lines) {
+        records += line.rfind("ContentArray=", 0) == 0;
+        indexes += line.rfind("out ", 0) == 0;
+    }
+    EXPECT_EQ(records, 1);
+    EXPECT_EQ(indexes, 4096);
+    EXPECT_EQ(takeFrames(), std::vector<Bytes>{kRestart});
+}
+
+}  // namespace
+}  // namespace kestrel::testing

@@ -1,0 +1,178 @@
+// The controller's serial handling on fake ports: the usable-port registry, opening
+// the chosen port, the port callbacks, hot-plug notices and their notifications.
+
+#include <gtest/gtest.h>
+
+#include "support/link_fixture.h"
+
+namespace kestrel::testing {
+namespace {
+
+using platform::fakes::FakeSerialPort;
+
+std::shared_ptr<FakeSerialPort> makePort(const std::string& name, const std::string& path) {
+    return std::make_shared<FakeSerialPort>(name, path);
+}
+
+class SerialHandling : public LinkFixture {
+protected:
+    void SetUp() override {
+        LinkFixture::SetUp();
+        app::appdelegate->setSerialPort(nullptr);
+        fakes.strings->entries = {{"Serial Port Connected", "Connected"},
+                                  {"Serial Port Disconnected", "Disconnected"},
+                                  {"Serial Port %@ was connected to your Mac.", "Port %@ is here (100%)"},
+                                  {"Serial Port %@ was disconnected from your Mac.", "Port %@ left"},
+                                  {"Serial_port_start_initialization", "Starting"},
+                                  {"Not_connect", "Not connected"}};
+        delegate = std::make_shared<app::AppDelegate>();
+    }
+
+    std::vector<std::string> registeredNames() {
+        std::vector<std::string> names;
+        for (const auto& port : app::allSerialPortsInfo) names.push_back(port->name());
+        return names;
+    }
+
+    std::shared_ptr<app::AppDelegate> delegate;  // the application's delegate instance
+};
+
+TEST_F(SerialHandling, OnlyPortsWhoseNameBeginsWithUsbAreRegisteredInCreationOrder) {
+    fakes.ports->ports = {makePort("usb-A-if00", "/dev/ttyUSB0"), makePort("ttyS0", "/dev/ttyS0"),
+                          makePort("USB-caps", "/dev/ttyUSB7"),  makePort("us", "/dev/us"),
+                          makePort("usb-B-if00", "/dev/ttyUSB1")};
+    delegate->OSSerialInit();
+    EXPECT_EQ(registeredNames(), (std::vector<std::string>{"usb-A-if00", "usb-B-if00"}));
+    EXPECT_TRUE(fakes.log->contains("Find Serial port usb-A-if00"));
+    EXPECT_FALSE(fakes.log->contains("Find Serial port ttyS0"));
+    EXPECT_EQ(fakes.notifications->delegate(), delegate.get());
+}
+
+TEST_F(SerialHandling, LaunchTitlesMenusClearsTheStateAndStartsSerialHandling) {
+    delegate->menus.port = std::make_shared<platform::fakes::InMemoryView>();
+    fakes.strings->entries["port_setting"] = "Serial Port…";
+    app::ToolbarFlag = "RebootServo";
+    app::FunctionCMD.reset();
+    fakes.ports->ports = {makePort("usb-A", "/dev/ttyUSB0")};
+    delegate->applicationDidFinishLaunching();
+    EXPECT_EQ(delegate->menus.port->text(), "Serial Port…");
+    EXPECT_EQ(app::ToolbarFlag, "");
+    EXPECT_EQ(app::returnSTR, "");
+    EXPECT_NE(app::FunctionCMD, nullptr);
+    EXPECT_EQ(app::allSerialPortsInfo.size(), 1u);
+    EXPECT_EQ(app::SelectSerial, nullptr);
+}
+
+TEST_F(SerialHandling, MenuCommandsPlaceTheirRequestOnlyWhileTheStateWordIsEmpty) {
+    app::ToolbarFlag = "";
+    delegate->RebootServo();
+    delegate->ResetServo();
+    delegate->DetectionMotro();
+    EXPECT_EQ(app::ToolbarFlag, "RebootServo");
+    app::ToolbarFlag = "";
+    delegate->DetectionMotro();
+    EXPECT_EQ(app::ToolbarFlag, "DetectionMotro");
+}
+
+TEST_F(SerialHandling, OpeningTheChosenPortSendsTheInitCommandAfterItReportsOpen) {
+    auto chosen = makePort("usb-A", "/dev/ttyUSB0");
+    app::allSerialPortsInfo = {chosen};
+    app::selectPort = 0;
+    app::appdelegate->serialFormat();
+
+    EXPECT_EQ(app::SelectSerial, chosen);
+    EXPECT_EQ(chosen->baudRate(), 115200);
+    EXPECT_EQ(chosen->delegate(), app::appdelegate.get());
+    EXPECT_EQ(fakes.pause->pauses, (std::vector<double>{5.0, 0.05}));
+    EXPECT_EQ(text("ConnectStatus"), "Starting");
+    ASSERT_EQ(chosen->written.size(), 1u);
+    EXPECT_EQ(frameOf(chosen->written[0]), (Bytes{0xFF, 0x04, 0x90, 0xFE}));
+
+    // Confirming again closes the port and opens it anew: a new servo connection.
+    app::appdelegate->serialFormat();
+    EXPECT_EQ(chosen->closeCalls, 1);
+    EXPECT_EQ(chosen->openCalls, 2);
+    EXPECT_EQ(chosen->written.size(), 2u);
+}
+
+TEST_F(SerialHandling, AClosedPortShowsNotConnectedAndAnErrorIsOnlyLogged) {
+    auto chosen = makePort("usb-A", "/dev/ttyUSB0");
+    app::appdelegate->setSerialPort(chosen);
+    view("ConnectStatus").setText("");
+    app::appdelegate->serialPortDidEncounterError(*chosen, "permission denied");
+    EXPECT_TRUE(fakes.log->contains("Serial port usb-A encountered an error: permission denied"));
+    EXPECT_EQ(text("ConnectStatus"), "");
+    chosen->open();
+    chosen->close();
+    EXPECT_EQ(text("ConnectStatus"), "Not connected");
+}
+
+TEST_F(SerialHandling, RemovalOfTheOwnedPortDropsItAndTellsTheUser) {
+    auto chosen = makePort("usb-A", "/dev/ttyUSB0");
+    chosen->reportOpen = false;
+    app::appdelegate->setSerialPort(chosen);
+    chosen->open();
+    app::appdelegate->serialPortWasRemovedFromSystem(*chosen);
+
+    EXPECT_EQ(app::appdelegate->serialPort(), nullptr);
+    EXPECT_FALSE(chosen->isOpen());
+    EXPECT_EQ(chosen->delegate(), nullptr);
+    ASSERT_EQ(fakes.alerts->shown.size(), 1u);
+    EXPECT_EQ(fakes.alerts->shown[0].message, "Serial Notice");
+    EXPECT_EQ(fakes.alerts->shown[0].informative, "Serial Port Was Removed From PC.");
+    EXPECT_TRUE(fakes.log->contains("AppDelegate serialPortWasRemovedFromSystem"));
+    EXPECT_TRUE(fakes.log->contains("OK"));
+}
+
+TEST_F(SerialHandling, ConnectedPortsAreAnnouncedAndAUsableFirstPortRegisteredOnce) {
+    delegate->OSSerialInit();
+    auto first = makePort("usb-A", "/dev/ttyUSB0");
+    auto other = makePort("ttyS1", "/dev/ttyS1");
+    fakes.ports->plugIn({first, other});
+
+    ASSERT_EQ(fakes.notifications->delivered.size(), 2u);
+    EXPECT_EQ(fakes.notifications->delivered[0].title, "Connected");
+    EXPECT_EQ(fakes.notifications->delivered[0].informativeText, "Port usb-A is here (100%)");
+    EXPECT_EQ(fakes.notifications->delivered[1].informativeText, "Port ttyS1 is here (100%)");
+    EXPECT_EQ(fakes.alerts->shown.size(), 1u);
+    EXPECT_EQ(fakes.alerts->shown[0].informative, "Serial Port Was Connected From PC.");
+    EXPECT_EQ(registeredNames(), std::vector<std::string>{"usb-A"}) << "seen by the hook and the notice: one entry";
+    EXPECT_TRUE(fakes.log->contains("Ports were connected: (\n    usb-A,\n    ttyS1\n)"));
+
+    // Each notification leaves the system's list 3 seconds after delivery.
+    fakes.timers->advance(2.9);
+    EXPECT_TRUE(fakes.notifications->removed.empty());
+    fakes.timers->advance(0.2);
+    EXPECT_EQ(fakes.notifications->removed, (std::vector<std::uint32_t>{1, 2}));
+}
+
+TEST_F(SerialHandling, ANoticeWhoseFirstPortIsNotUsableShowsNoAlert) {
+    delegate->OSSerialInit();
+    fakes.ports->plugIn({makePort("ttyS1", "/dev/ttyS1"), makePort("usb-B", "/dev/ttyUSB1")});
+    EXPECT_TRUE(fakes.alerts->shown.empty());
+    EXPECT_EQ(registeredNames(), std::vector<std::string>{"usb-B"}) << "the hook still registers it";
+}
+
+TEST_F(SerialHandling, RemovingRegisteredPortsDropsThemAndEmptiesTheSettingFields) {
+    auto a = makePort("usb-A", "/dev/ttyUSB0"), b = makePort("usb-B", "/dev/ttyUSB1");
+    auto never = makePort("ttyS1", "/dev/ttyS1");
+    fakes.ports->ports = {a, b, never};
+    delegate->OSSerialInit();
+    view("sID_value").setText("5");
+    view("PresentVolt_value").setText("74");
+
+    fakes.ports->unplug({never});
+    EXPECT_EQ(text("sID_value"), "5") << "a port that was never registered only gets its notification";
+    EXPECT_EQ(fakes.notifications->delivered.back().informativeText, "Port ttyS1 left");
+
+    fakes.ports->unplug({a, b});
+    EXPECT_TRUE(app::allSerialPortsInfo.empty());
+    EXPECT_EQ(text("sID_value"), "");
+    EXPECT_FALSE(view("sID_value").isEnabled());
+    EXPECT_FALSE(view("CalibrationAngle_value").isEnabled());
+    EXPECT_EQ(text("PresentVolt_value"), "74");
+    EXPECT_EQ(fakes.notifications->delivered.size(), 3u);
+}
+
+}  // namespace
+}  // namespace kestrel::testing

@@ -1,0 +1,143 @@
+// Checking typed settings and positions: the character and range checks, the
+// restore of the last-read text, and the position field's typing and commit.
+
+#include <gtest/gtest.h>
+
+#include "editor/position_field.h"
+#include "editor/setting_validation.h"
+#include "support/link_fixture.h"
+
+namespace kestrel::testing {
+namespace {
+
+class SettingEntry : public LinkFixture {
+protected:
+    void SetUp() override {
+        LinkFixture::SetUp();
+        fakes.strings->entries = {{"Error", "Error!"}, {"Confirm", "OK!"},
+                                  {"Setting_value_is_out_of_range", "Allowed: %d%@ "}};
+    }
+};
+
+TEST_F(SettingEntry, AcceptsOrRefusesAndRestoresTheLastReadText) {
+    struct Case {
+        const char* identifier;
+        const char* typed;
+        const char* bounds;  // nullptr when accepted
+    };
+    const Case cases[] = {
+        {"sid", "253", nullptr},        {"sid", "254", "0~253"},        {"sid", "", nullptr},
+        {"sid", "-1", "0~253"},         {"sid", "+5", "0~253"},         {"sid", " 5", "0~253"},
+        {"sid", "5.0", "0~253"},        {"sid", "5a", "0~253"},         {"sid", "99999999999", "0~253"},
+        {"maxload", "512", nullptr},    {"maxload", "513", "0~512"},    {"kp", "32766", nullptr},
+        {"kd", "32767", "0~32766"},     {"overload", "255", nullptr},   {"overtemp", "256", "0~255"},
+        {"calangle", "-20", nullptr},   {"calangle", "20", nullptr},    {"calangle", "-21", "-20~20"},
+        {"calangle", "21", "-20~20"},   {"calangle", "12-3", nullptr},  {"calangle", "-", nullptr},
+        {"maxtemp", "０", "0~253"},
+    };
+    for (const auto& c : cases) {
+        const auto* row = editor::settingBoundsFor(c.identifier);
+        ASSERT_NE(row, nullptr) << c.identifier;
+        app::textFieldValue[row->lastReadKey] = "last";
+        auto& field = view(row->fieldKey);
+        field.setText(c.typed);
+        fakes.alerts->shown.clear();
+
+        editor::settingEntered(c.identifier, field);
+        if (!c.bounds) {
+            EXPECT_TRUE(fakes.alerts->shown.empty()) << c.identifier << " '" << c.typed << "'";
+            EXPECT_EQ(field.text(), c.typed);
+            continue;
+        }
+        ASSERT_EQ(fakes.alerts->shown.size(), 1u) << c.identifier << " '" << c.typed << "'";
+        EXPECT_EQ(fakes.alerts->shown[0].message, "Error!");
+        // The table's text is put in front of the bounds as it stands, never as a format.
+        EXPECT_EQ(fakes.alerts->shown[0].informative, std::string("Allowed: %d%@ ") + c.bounds);
+        EXPECT_EQ(fakes.alerts->shown[0].buttons, std::vector<std::string>{"OK!"});
+        EXPECT_EQ(field.text(), "last");
+    }
+}
+
+TEST_F(SettingEntry, AFieldOutsideTheTableIsLeftAlone) {
+    view("ACK_value").setText("abc");
+    editor::settingEntered("ack", view("ACK_value"));
+    editor::settingEntered("", view("ACK_value"));
+    EXPECT_TRUE(fakes.alerts->shown.empty());
+    EXPECT_EQ(text("ACK_value"), "abc");
+    EXPECT_TRUE(fakes.log->contains("text.tag=ack"));
+}
+
+class PositionEntry : public LinkFixture {
+protected:
+    void SetUp() override {
+        LinkFixture::SetUp();
+        app::CanUseKestrel = "true";
+    }
+    void typeAndCommit(const std::string& text) {
+        angle().setText(text);
+        field.controlTextDidChange("angle");
+        field.controlTextDidEndEditing("angle");
+    }
+
+    platform::fakes::InMemoryView& angle() { return angle_; }
+
+    std::vector<std::int32_t> knob;
+    std::string textMouseFlag;
+    protocol::Function command;
+    platform::fakes::InMemoryView angle_;
+    editor::PositionField field{angle_, command, [this](std::int32_t p) { knob.push_back(p); }, textMouseFlag};
+};
+
+TEST_F(PositionEntry, TheKnobFollowsEveryValidKeystrokeAndOnlyTheCommitSends) {
+    for (const char* typed : {"1", "10", "102", "1023"}) {
+        angle().setText(typed);
+        field.controlTextDidChange("angle");
+    }
+    EXPECT_EQ(knob, (std::vector<std::int32_t>{1, 10, 102, 1023}));
+    EXPECT_TRUE(port->written.empty());
+    field.controlTextDidEndEditing("angle");
+    EXPECT_EQ(takeFrames(), (std::vector<Bytes>{{0xFF, 0x06, 0x96, 0x03, 0xFF, 0xFE}}));
+    EXPECT_TRUE(fakes.log->contains("DidChange=1023"));
+    EXPECT_TRUE(fakes.log->contains("EndEditing=1023"));
+}
+
+TEST_F(PositionEntry, OutOfRangeOrNonDigitTextsRaiseThePositionAlert) {
+    angle().setText("1024");
+    field.controlTextDidChange("angle");
+    ASSERT_EQ(fakes.alerts->shown.size(), 1u);
+    EXPECT_EQ(fakes.alerts->shown[0].message, "Error");
+    EXPECT_EQ(fakes.alerts->shown[0].informative, "Please enter 0~1023 integer.");
+    EXPECT_EQ(fakes.alerts->shown[0].buttons, std::vector<std::string>{"OK"});
+    EXPECT_TRUE(knob.empty());
+
+    for (const char* typed : {"-1", "12a", "99999999999"}) typeAndCommit(typed);
+    EXPECT_EQ(fakes.alerts->shown.size(), 7u);
+    EXPECT_TRUE(port->written.empty());
+    EXPECT_EQ(angle().text(), "99999999999") << "the text stays as typed";
+}
+
+TEST_F(PositionEntry, LeadingZerosAndTheEmptyTextArePositions) {
+    typeAndCommit("0012");
+    typeAndCommit("");
+    EXPECT_EQ(knob, (std::vector<std::int32_t>{12, 12, 0, 0}));
+    EXPECT_EQ(takeFrames(), (std::vector<Bytes>{{0xFF, 0x06, 0x96, 0x00, 0x0C, 0xFE},
+                                                {0xFF, 0x06, 0x96, 0x00, 0x00, 0xFE}}));
+}
+
+TEST_F(PositionEntry, TheCommitSendsOnlyWhileAServoIsUsableAndTheLastPressWasOnTheDial) {
+    app::CanUseKestrel = "fail";
+    typeAndCommit("300");
+    app::CanUseKestrel.reset();
+    typeAndCommit("301");
+    EXPECT_TRUE(port->written.empty());
+
+    app::CanUseKestrel = "true";
+    textMouseFlag = "MouseDown";
+    angle().setText("abc");
+    field.controlTextDidEndEditing("angle");
+    EXPECT_TRUE(fakes.alerts->shown.empty()) << "after a press outside the dial a commit does nothing at all";
+    EXPECT_TRUE(port->written.empty());
+}
+
+}  // namespace
+}  // namespace kestrel::testing

@@ -1,0 +1,228 @@
+// The refresh cycle: each state word is acted on once, at the next tick; the
+// connection countdown and its time-out; the confirmation or error alert; the wait
+// alert; and ticks skipped while the main thread is busy.
+
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+#include "editor_fixture.h"
+#include "platform/main_thread_gate.h"
+#include "protocol/parameter_map.h"
+
+namespace kestrel::widget_tests {
+namespace {
+
+using platform::fakes::InMemoryView;
+
+const char* const kToolTipKeys[15] = {
+    "ToolTip_sid",          "ToolTip_ack_policy",   "ToolTip_alarm_led_policy", "ToolTip_torque_policy",
+    "ToolTip_max_tempertaure", "ToolTip_min_voltage", "ToolTip_max_voltage",    "ToolTip_max_load",
+    "ToolTip_kp",           "ToolTip_ki",           "ToolTip_kd",               "ToolTip_over_temperature",
+    "ToolTip_over_voltage", "ToolTip_over_load",    "ToolTip_calibration_angle",
+};
+
+// The embedded dialogs' entries, as the dialogs make them.
+class RefreshTest : public EditorTest {
+public:
+    void SetUp() override {
+        EditorTest::SetUp();
+        app::ObjectDictionaryArray.add("_MsgContent", msgContent);
+        app::ObjectDictionaryArray.add("WaitContent", waitContent);
+        closeButton->setHidden(true);
+        app::ObjectDictionaryArray.add("CloseButtonView", closeButton);
+        app::ToolbarFlag = "";
+    }
+
+    std::vector<QWidget*> taggedViews() const {
+        std::vector<QWidget*> views;
+        for (int tag = 100; tag <= 104; ++tag) {
+            for (QWidget* w : editor->findChildren<QWidget*>()) {
+                if (w->property("tag").isValid() && w->property("tag").toInt() == tag) {
+                    views.push_back(w);
+                    break;
+                }
+            }
+        }
+        return views;
+    }
+
+    void expectServoViews(bool enabled) {
+        const auto tagged = taggedViews();
+        ASSERT_EQ(tagged.size(), 5u);
+        for (QWidget* view : tagged) EXPECT_EQ(view->isEnabled(), enabled) << view->objectName().toStdString();
+        for (int i = 0; i < 15; ++i) {
+            const auto* view = app::ObjectDictionaryArray.find(protocol::kSettingFieldKeys[i]);
+            EXPECT_EQ(view->isEnabled(), enabled) << protocol::kSettingFieldKeys[i];
+            EXPECT_EQ(view->toolTip(), enabled ? kToolTipKeys[i] : "") << protocol::kSettingFieldKeys[i];
+        }
+    }
+
+    std::shared_ptr<InMemoryView> msgContent = std::make_shared<InMemoryView>();
+    std::shared_ptr<InMemoryView> waitContent = std::make_shared<InMemoryView>("Serial_port_start_initialization");
+    std::shared_ptr<InMemoryView> closeButton = std::make_shared<InMemoryView>();
+};
+
+struct StateWordCase {
+    const char* name;
+    app::OptionalText word;
+    app::OptionalText canUse;
+    const char* returnText;
+    app::OptionalText wordAfter;  // the state word after the tick
+    std::function<void(RefreshTest&)> expect;
+};
+
+class StateWordTest : public RefreshTest, public ::testing::WithParamInterface<StateWordCase> {};
+
+void expectErrorAlert(RefreshTest& t, const char* logged) {
+    EXPECT_TRUE(t.child("ContrainerView_MsgView")->isHidden());
+    ASSERT_EQ(t.services.alerts->shown.size(), 1u);
+    const auto& alert = t.services.alerts->shown[0];
+    EXPECT_EQ(alert.message, "Error");
+    EXPECT_EQ(alert.informative, "Not_connect");
+    EXPECT_EQ(alert.buttons, std::vector<std::string>{"Confirm"});
+    EXPECT_TRUE(t.services.log->contains(logged));
+    EXPECT_TRUE(t.services.log->contains("OK"));
+}
+
+const StateWordCase kStateWords[] = {
+    {"RebootConfirms", "RebootServo", "true", "", "",
+     [](RefreshTest& t) {
+         EXPECT_FALSE(t.child("ContrainerView_MsgView")->isHidden());
+         EXPECT_EQ(t.msgContent->text(), "reboot");
+         EXPECT_TRUE(t.services.alerts->shown.empty());
+     }},
+    {"ResetConfirms", "ResetServo", "true", "", "",
+     [](RefreshTest& t) {
+         EXPECT_FALSE(t.child("ContrainerView_MsgView")->isHidden());
+         EXPECT_EQ(t.msgContent->text(), "reset");
+     }},
+    {"RebootWithoutServo", "RebootServo", "fail", "", "", [](RefreshTest& t) { expectErrorAlert(t, "fail"); }},
+    {"ResetBeforeAnyInitReply", "ResetServo", std::nullopt, "", "",
+     [](RefreshTest& t) { expectErrorAlert(t, "(null)"); }},
+    {"InitSerialPortStartsTheCountdown", "InitSerialPort", std::nullopt, "", "",
+     [](RefreshTest& t) {
+         EXPECT_TRUE(t.editor->TimerCnt->isActive());
+         EXPECT_EQ(t.editor->TimerCnt->interval(), 1000);
+         EXPECT_EQ(t.editor->cnt, 30);
+     }},
+    {"MotorInitOkEnablesAndExplains", "MotorInitOK", "true", "", "",
+     [](RefreshTest& t) {
+         t.expectServoViews(true);
+         EXPECT_FALSE(t.editor->TimerCnt->isActive());
+     }},
+    {"MotorInitFailDisablesAndClears", "MotorInitFail", "fail", "", "",
+     [](RefreshTest& t) {
+         t.expectServoViews(false);
+         EXPECT_FALSE(t.editor->TimerCnt->isActive());
+     }},
+    {"DetectionSendsInit", "DetectionMotro", std::nullopt, "", "",
+     [](RefreshTest& t) { EXPECT_EQ(t.text("TXcmd"), "TX: ff 4 90 fe"); }},
+    {"UpdateMotorValueShowsThePosition", "UpdateMotorValue", "true", "512", "",
+     [](RefreshTest& t) { EXPECT_EQ(t.text("angle"), "512"); }},
+    {"UpdateMotorValueWithoutNumberShowsZero", "UpdateMotorValue", "true", "x12", "",
+     [](RefreshTest& t) { EXPECT_EQ(t.text("angle"), "0"); }},
+    {"OtherLetterCaseIsIdle", "rebootservo", "true", "", "rebootservo",
+     [](RefreshTest& t) { EXPECT_TRUE(t.child("ContrainerView_MsgView")->isHidden()); }},
+    {"EmptyIsIdle", "", "true", "", "", [](RefreshTest& t) { EXPECT_TRUE(t.services.log->lines.empty()); }},
+    {"NeverSetIsIdle", std::nullopt, "true", "", std::nullopt,
+     [](RefreshTest& t) { EXPECT_TRUE(t.services.log->lines.empty()); }},
+};
+
+TEST_P(StateWordTest, ActsOnceAtTheNextTick) {
+    const auto& c = GetParam();
+    app::CanUseKestrel = c.canUse;
+    app::returnSTR = c.returnText;
+    app::ToolbarFlag = c.word;
+    services.log->lines.clear();
+    editor->update();
+    EXPECT_EQ(app::ToolbarFlag, c.wordAfter);
+    c.expect(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, StateWordTest, ::testing::ValuesIn(kStateWords),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RefreshTest, StartsWithTheServoViewsDisabled) {
+    expectServoViews(false);
+    for (QWidget* view : taggedViews()) EXPECT_TRUE(view->inherits("QLineEdit"));
+}
+
+TEST_F(RefreshTest, ErrorAlertAnswersAreLogged) {
+    services.alerts->answers = {platform::kAlertSecondButton};
+    editor->CreateMSGview("fail");
+    EXPECT_TRUE(services.log->contains("Cancel"));
+    EXPECT_FALSE(services.log->contains("OK"));
+}
+
+TEST_F(RefreshTest, CountdownTimesOutAtTheThirtiethStep) {
+    app::ToolbarFlag = "InitSerialPort";
+    editor->update();
+    for (int step = 29; step >= 1; --step) {
+        editor->ConnectTimeout();
+        ASSERT_EQ(editor->cnt, step);
+    }
+    EXPECT_TRUE(editor->TimerCnt->isActive());
+    EXPECT_TRUE(closeButton->isHidden());
+
+    editor->ConnectTimeout();
+    EXPECT_EQ(services.log->lines.back(), "cnt=0");
+    EXPECT_TRUE(services.log->contains("cnt=29"));
+    EXPECT_FALSE(editor->TimerCnt->isActive());
+    EXPECT_FALSE(closeButton->isHidden());
+    EXPECT_EQ(waitContent->text(), "Please_check_device_is_ready");
+    EXPECT_EQ(app::ObjectDictionaryArray.find("ConnectStatus")->text(), "Not_connect");
+    EXPECT_EQ(editor->cnt, 30);
+    EXPECT_EQ(app::ToolbarFlag, "");
+}
+
+TEST_F(RefreshTest, SecondInitSerialPortRestartsWithOneTimer) {
+    app::ToolbarFlag = "InitSerialPort";
+    editor->update();
+    editor->ConnectTimeout();
+    editor->ConnectTimeout();
+    ASSERT_EQ(editor->cnt, 28);
+    app::ToolbarFlag = "InitSerialPort";
+    editor->update();
+    EXPECT_EQ(editor->cnt, 30);
+    EXPECT_TRUE(editor->TimerCnt->isActive());
+    EXPECT_EQ(editor->findChildren<QTimer*>().size(), 2);  // the refresh timer and the countdown
+}
+
+TEST_F(RefreshTest, CountdownStepsComeFromItsTimer) {
+    app::ToolbarFlag = "InitSerialPort";
+    editor->update();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return services.log->contains("cnt=29"); }, 5000));
+}
+
+TEST_F(RefreshTest, TimersSkipTicksWhileTheMainThreadIsBusy) {
+    app::ToolbarFlag = "InitSerialPort";
+    editor->update();
+    editor->TimerCnt->setInterval(20);
+    {
+        platform::MainThreadGate::BusyScope modal;
+        app::ToolbarFlag = "DetectionMotro";
+        QTest::qWait(200);
+        EXPECT_EQ(app::ToolbarFlag, "DetectionMotro");
+        EXPECT_EQ(editor->cnt, 30);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([] { return app::ToolbarFlag == ""; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->cnt < 30; }, 5000));
+}
+
+TEST_F(RefreshTest, WaitAlertUsesItsOwnTexts) {
+    services.alerts->answers = {platform::kAlertFirstButton, platform::kAlertSecondButton};
+    editor->actIndicatorBegin();
+    editor->actIndicatorBegin();
+    ASSERT_EQ(services.alerts->shown.size(), 2u);
+    EXPECT_EQ(services.alerts->shown[0].message, "Please Wait...");
+    EXPECT_EQ(services.alerts->shown[0].informative, "");
+    EXPECT_EQ(services.alerts->shown[0].buttons, std::vector<std::string>{"Cancel"});
+    const auto& lines = services.log->lines;
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()), (std::vector<std::string>{"OK", "Cancel"}));
+}
+
+}  // namespace
+}  // namespace kestrel::widget_tests

@@ -1,0 +1,64 @@
+// The servo menu commands only place their request word, and only while the state
+// word is empty; the refresh cycle takes the request up at its next tick.
+
+#include <QAction>
+
+#include "app/windows_ctrl.h"
+#include "editor_fixture.h"
+
+namespace kestrel::widget_tests {
+namespace {
+
+class MenuCommandsTest : public EditorTest {
+public:
+    void SetUp() override {
+        EditorTest::SetUp();
+        window = std::make_unique<app::WindowsCtrl>(delegate);
+        app::ToolbarFlag = "";  // as launch leaves it
+    }
+    void TearDown() override {
+        window.reset();
+        EditorTest::TearDown();
+    }
+    void choose(const char* item) {
+        auto* action = window->findChild<QAction*>(item);
+        ASSERT_NE(action, nullptr) << item;
+        action->trigger();
+    }
+
+    app::AppDelegate delegate;
+    std::unique_ptr<app::WindowsCtrl> window;
+};
+
+TEST_F(MenuCommandsTest, EachCommandRequestsItsWord) {
+    const std::pair<const char*, const char*> commands[] = {
+        {"rebootservo", "RebootServo"}, {"resetservo", "ResetServo"}, {"detectionmotor", "DetectionMotro"}};
+    for (const auto& [item, word] : commands) {
+        app::ToolbarFlag = "";
+        choose(item);
+        EXPECT_EQ(app::ToolbarFlag, word) << item;
+    }
+}
+
+TEST_F(MenuCommandsTest, ACommandBeforeTheTickIsDropped) {
+    auto content = std::make_shared<platform::fakes::InMemoryView>();
+    app::ObjectDictionaryArray.add("_MsgContent", content);
+    app::CanUseKestrel = "true";
+    choose("rebootservo");
+    choose("resetservo");
+    EXPECT_EQ(app::ToolbarFlag, "RebootServo");
+    editor->update();
+    EXPECT_EQ(content->text(), "reboot");
+    EXPECT_FALSE(child("ContrainerView_MsgView")->isHidden());
+    EXPECT_EQ(app::ToolbarFlag, "");
+}
+
+TEST_F(MenuCommandsTest, DetectWithoutAPortShowsTheFrameAndWritesNothing) {
+    choose("detectionmotor");
+    editor->update();
+    EXPECT_EQ(app::ObjectDictionaryArray.find("TXcmd")->text(), "TX: ff 4 90 fe");
+    EXPECT_EQ(app::appdelegate->serialPort(), nullptr);
+}
+
+}  // namespace
+}  // namespace kestrel::widget_tests
