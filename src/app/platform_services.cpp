@@ -26,9 +26,11 @@ void installSerialAndNotificationServices(const CommandLine& options) {
     for (const auto& folder : places.portFolders) platform::logf("Port folder {}", folder);
 
     auto ports = std::make_shared<serial::QtPortManager>(places, std::make_shared<serial::QtMainThreadExecutor>());
-    // Reader threads end before the application object goes.
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, ports.get(),
-                     [manager = ports.get()] { manager->shutDown(); });
+    // Reader threads end, and the watcher goes, before the application object does.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                     [manager = std::weak_ptr<serial::QtPortManager>(ports)] {
+                         if (auto alive = manager.lock()) alive->shutDown();
+                     });
 
     auto& services = platform::services();
     services.ports = std::move(ports);

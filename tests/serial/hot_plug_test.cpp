@@ -161,14 +161,15 @@ TEST_F(HotPlug, AHeldPortComesBackAsTheSameObject) {
     EXPECT_EQ(app::allSerialPortsInfo[0], app::SelectSerial)
         << "the object still held is handed out again; the connected handler registers it";
 
-    // A port nobody holds comes back as a new object.
-    const platform::SerialPort* before = app::allSerialPortsInfo[0].get();
+    // A port nobody holds any more is let go, and comes back as a new object.
+    std::weak_ptr<platform::SerialPort> before = app::allSerialPortsInfo[0];
     app::SelectSerial.reset();
     unplug("usb-a");
     ASSERT_TRUE(waitFor([&] { return app::allSerialPortsInfo.empty(); }));
+    EXPECT_TRUE(before.expired());
     plug("usb-a", a);
     ASSERT_TRUE(waitFor([&] { return app::allSerialPortsInfo.size() == 1; }));
-    EXPECT_NE(app::allSerialPortsInfo[0].get(), before);
+    EXPECT_TRUE(before.expired());
 }
 
 TEST_F(HotPlug, NoticesWaitWhileAnAlertIsOpen) {

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -53,6 +54,10 @@ TEST_F(PtyDevice, ASecondOpenIsReportedBusy) {
     ASSERT_TRUE(std::holds_alternative<OpenFailure>(second));
     EXPECT_EQ(std::get<OpenFailure>(second).kind, OpenFailure::Kind::Busy);
     EXPECT_NE(std::get<OpenFailure>(second).message.find("busy"), std::string::npos);
+    // The refused open leaves the first one's exclusive hold alone.
+    int exclusive = 0;
+    ASSERT_EQ(::ioctl(std::get<DeviceHandle>(first).fd(), TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 1);
 }
 
 TEST_F(PtyDevice, PermissionDeniedSaysToJoinTheDialoutGroup) {
@@ -71,6 +76,32 @@ TEST_F(PtyDevice, PermissionDeniedSaysToJoinTheDialoutGroup) {
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot become an ordinary user here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(PtyDevice, AClosedPortCanBeOpenedAgainWhileTheOtherSideKeepsItOpen) {
+    // The simulator keeps its own descriptor of the device open, so the device's
+    // exclusive mark outlives our close unless it is taken off. Root ignores the mark:
+    // the check runs as an ordinary user.
+    const int held = ::open(path_.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::chmod(path_.c_str(), 0666), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::getuid() == 0 && ::setuid(65534) != 0) ::_exit(3);
+        {
+            auto first = openSerialDevice(path_, 115200);
+            if (!std::holds_alternative<DeviceHandle>(first)) ::_exit(4);
+        }
+        auto again = openSerialDevice(path_, 115200);
+        ::_exit(std::holds_alternative<DeviceHandle>(again) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(held);
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot become an ordinary user here";
     EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -27,16 +27,14 @@ std::string existingFolderFor(const std::string& folder) {
 
 QtPortManager::QtPortManager(ScanPlaces places, std::shared_ptr<MainThreadExecutor> executor)
     : places_(std::move(places)), executor_(std::move(executor)) {
-    settle_.setSingleShot(true);
-    settle_.setInterval(static_cast<int>(kSettleTime.count()));
-    QObject::connect(&settle_, &QTimer::timeout, this, [this] { scan(); });
-    QObject::connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { scheduleScan(); });
+    settle_->setSingleShot(true);
+    settle_->setInterval(static_cast<int>(kSettleTime.count()));
+    QObject::connect(settle_.get(), &QTimer::timeout, settle_.get(), [this] { scan(); });
+    QObject::connect(watcher_.get(), &QFileSystemWatcher::directoryChanged, watcher_.get(),
+                     [this] { scheduleScan(); });
 
     // The ports present at start: objects, but no notice.
-    for (const auto& entry : scanPorts(places_)) {
-        bool created = false;
-        present_.push_back({entry, portFor(entry, &created)});
-    }
+    for (const auto& entry : scanPorts(places_)) present_.push_back({entry, portFor(entry)});
     watchFolders();
 }
 
@@ -55,26 +53,22 @@ void QtPortManager::setPortCreatedHook(PortCreatedHook hook) {
 }
 
 void QtPortManager::shutDown() {
-    if (shutDown_) return;
-    shutDown_ = true;
-    settle_.stop();
-    if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
+    if (!watcher_) return;
+    settle_.reset();
+    watcher_.reset();
     for (auto& [path, weak] : known_) {
         if (auto port = weak.lock()) port->closeQuietly();
     }
 }
 
 void QtPortManager::scheduleScan() {
-    if (!shutDown_ && !settle_.isActive()) settle_.start();
+    if (settle_ && !settle_->isActive()) settle_->start();
 }
 
-std::shared_ptr<PosixSerialPort> QtPortManager::portFor(const PortEntry& entry, bool* created) {
+std::shared_ptr<PosixSerialPort> QtPortManager::portFor(const PortEntry& entry) {
     const auto known = known_.find(entry.devicePath);
     if (known != known_.end()) {
-        if (auto port = known->second.lock(); port && port->name() == entry.name) {
-            *created = false;
-            return port;
-        }
+        if (auto port = known->second.lock(); port && port->name() == entry.name) return port;
     }
     auto port = PosixSerialPort::create(entry.name, entry.devicePath, executor_);
     std::weak_ptr<bool> alive = alive_;
@@ -82,13 +76,12 @@ std::shared_ptr<PosixSerialPort> QtPortManager::portFor(const PortEntry& entry, 
         if (!alive.expired()) scheduleScan();
     });
     known_[entry.devicePath] = port;
-    *created = true;
     if (hook_) hook_(port);
     return port;
 }
 
 void QtPortManager::scan() {
-    if (shutDown_) return;
+    if (!watcher_) return;  // shut down
     // A notice handler that spins an event loop (a modal alert) must not get the next
     // notice inside it: scan once it has returned, or once the alert is closed.
     if (notifying_) {
@@ -126,8 +119,7 @@ void QtPortManager::scan() {
             now.push_back(*same);
             continue;
         }
-        bool created = false;
-        now.push_back({entry, portFor(entry, &created)});
+        now.push_back({entry, portFor(entry)});
         connected.push_back(now.back().port);
     }
     present_ = std::move(now);
@@ -152,6 +144,7 @@ void QtPortManager::notify(std::vector<PortsNotice> observers, const SerialPortL
 }
 
 void QtPortManager::watchFolders() {
+    if (!watcher_) return;
     std::vector<std::string> wanted;
     if (places_.systemPorts) {
         wanted.push_back(places_.devFolder);
@@ -165,16 +158,16 @@ void QtPortManager::watchFolders() {
         if (!existing.empty() && !folders.contains(QString::fromStdString(existing)))
             folders.push_back(QString::fromStdString(existing));
     }
-    const QStringList watched = watcher_.directories();
+    const QStringList watched = watcher_->directories();
     QStringList stale;
     for (const auto& folder : watched)
         if (!folders.contains(folder)) stale.push_back(folder);
-    if (!stale.isEmpty()) watcher_.removePaths(stale);
+    if (!stale.isEmpty()) watcher_->removePaths(stale);
     QStringList fresh;
     for (const auto& folder : folders)
         if (!watched.contains(folder)) fresh.push_back(folder);
     if (!fresh.isEmpty()) {
-        watcher_.addPaths(fresh);
+        watcher_->addPaths(fresh);
         // An entry made in a new folder before the watch was in place would be missed.
         scheduleScan();
     }

@@ -13,7 +13,6 @@
 // same name) is handed out again instead of a new one; the hook does not run again.
 
 #include <QFileSystemWatcher>
-#include <QObject>
 #include <QTimer>
 
 #include <chrono>
@@ -29,7 +28,7 @@
 
 namespace kestrel::platform::serial {
 
-class QtPortManager : public QObject, public PortManager {
+class QtPortManager : public PortManager {
 public:
     // Time for a burst of changes (udev adds a device node, then its by-id link) to
     // settle before the folders are scanned again.
@@ -46,10 +45,8 @@ public:
     }
 
     // Stops watching and closes every port without callbacks (the application quits).
+    // The Qt objects go here too, so that nothing of Qt outlives the application.
     void shutDown();
-
-    // The folders being watched now (for tests and the log).
-    QStringList watchedFolders() const { return watcher_.directories(); }
 
 private:
     struct Present {
@@ -59,15 +56,16 @@ private:
 
     void scheduleScan();
     void scan();
-    std::shared_ptr<PosixSerialPort> portFor(const PortEntry& entry, bool* created);
+    // The object still held for this device and name, or a new one (the hook runs).
+    std::shared_ptr<PosixSerialPort> portFor(const PortEntry& entry);
     void watchFolders();
     // Takes a copy of the observers: a handler may subscribe more.
     void notify(std::vector<PortsNotice> observers, const SerialPortList& ports);
 
     ScanPlaces places_;
     std::shared_ptr<MainThreadExecutor> executor_;
-    QFileSystemWatcher watcher_;
-    QTimer settle_;
+    std::unique_ptr<QFileSystemWatcher> watcher_ = std::make_unique<QFileSystemWatcher>();
+    std::unique_ptr<QTimer> settle_ = std::make_unique<QTimer>();
     std::vector<Present> present_;  // in creation order
     std::map<std::string, std::weak_ptr<PosixSerialPort>> known_;  // by device path
     PortCreatedHook hook_;
@@ -75,7 +73,6 @@ private:
     bool notifying_ = false;
     bool scanAgain_ = false;
     bool waitingForGate_ = false;
-    bool shutDown_ = false;
     // Deferred work checks this token: it expires with the manager.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/serial.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -18,14 +19,27 @@ namespace kestrel::platform::serial {
 DeviceHandle& DeviceHandle::operator=(DeviceHandle&& other) noexcept {
     if (this != &other) {
         reset();
+        exclusive_ = other.exclusive_;
         fd_ = other.release();
     }
     return *this;
 }
 
 void DeviceHandle::reset() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ < 0) return;
+    // The exclusive mark belongs to the device, not to this descriptor: while anyone
+    // else still has the device open (a simulator does) it would outlive the close
+    // and keep every later open, ours included, out. Only a mark of ours comes off.
+    if (exclusive_) (void)::ioctl(fd_, TIOCNXCL);
+    ::close(fd_);
     fd_ = -1;
+    exclusive_ = false;
+}
+
+bool DeviceHandle::makeExclusive() {
+    if (::ioctl(fd_, TIOCEXCL) != 0) return false;
+    exclusive_ = true;
+    return true;
 }
 
 namespace {
@@ -54,6 +68,15 @@ bool speedCode(int baud, speed_t* code) {
 
 std::string errnoText(int error) { return std::strerror(error); }
 
+// The name of the user we run as, for the advice on joining the dialout group.
+std::string userName() {
+    passwd entry{};
+    passwd* found = nullptr;
+    char buffer[1024];
+    if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found) return found->pw_name;
+    return "$USER";
+}
+
 OpenFailure failureFromOpen(const std::string& path, int error) {
     using Kind = OpenFailure::Kind;
     switch (error) {
@@ -61,8 +84,8 @@ OpenFailure failureFromOpen(const std::string& path, int error) {
         case EPERM:
             return {Kind::PermissionDenied,
                     fmt::format("permission denied: {} may not be opened by this user. Join the dialout "
-                                "group (sudo adduser $USER dialout), then log out and in again",
-                                path)};
+                                "group (sudo adduser {} dialout), then log out and in again",
+                                path, userName())};
         case EBUSY:
             return {Kind::Busy, fmt::format("busy: {} is in use by another program", path)};
         case ENOENT:
@@ -143,7 +166,7 @@ OpenResult openSerialDevice(const std::string& path, int baud) {
         return OpenFailure{Kind::Other, fmt::format("cannot lock {}: {}", path, errnoText(errno))};
     }
     // From now on the kernel refuses other opens of the device (except to root).
-    if (::ioctl(device.fd(), TIOCEXCL) != 0 && errno == EBUSY) return failureFromOpen(path, EBUSY);
+    if (!device.makeExclusive() && errno == EBUSY) return failureFromOpen(path, EBUSY);
 
     std::string error;
     if (!configureLine(device.fd(), speed, &error)) {

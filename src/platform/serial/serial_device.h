@@ -8,12 +8,13 @@
 
 namespace kestrel::platform::serial {
 
-// An open, configured device. Moves only; closes on destruction.
+// An open, configured device. Moves only; gives up exclusive use and closes on
+// destruction.
 class DeviceHandle {
 public:
     DeviceHandle() = default;
     explicit DeviceHandle(int fd) : fd_(fd) {}
-    DeviceHandle(DeviceHandle&& other) noexcept : fd_(other.release()) {}
+    DeviceHandle(DeviceHandle&& other) noexcept : fd_(other.fd_), exclusive_(other.exclusive_) { other.release(); }
     DeviceHandle& operator=(DeviceHandle&& other) noexcept;
     DeviceHandle(const DeviceHandle&) = delete;
     DeviceHandle& operator=(const DeviceHandle&) = delete;
@@ -24,12 +25,16 @@ public:
     int release() {
         const int fd = fd_;
         fd_ = -1;
+        exclusive_ = false;
         return fd;
     }
     void reset();
+    // Takes the device for this descriptor alone (TIOCEXCL); false when refused.
+    bool makeExclusive();
 
 private:
     int fd_ = -1;
+    bool exclusive_ = false;  // we set the device's exclusive mark and take it off again
 };
 
 struct OpenFailure {
