@@ -68,6 +68,8 @@ std::set<std::string> keysLookedUpByTheEditorAndDecoders() {
             app::ToolbarFlag = word;
             editor.update();
         }
+        // Hover help over every row (the status rows with and without a list).
+        for (double y = 70; y < 650; y += 1) editor.mouseMoved(QPointF(500, y));
         editor.ConnectTimeout();
         editor.cnt = 1;
         editor.ConnectTimeout();
@@ -97,6 +99,7 @@ TEST(StringsTables, HoldEveryKeyTheProgramLooksUp) {
     ASSERT_TRUE(keys.count("StatusErrorMsg7"));
     ASSERT_TRUE(keys.count("ack_policy_2"));
     ASSERT_TRUE(keys.count("detection_motor"));
+    ASSERT_TRUE(keys.count("NoticeMsg_present_load"));
     ASSERT_TRUE(keys.count("Serial Port %@ was disconnected from your Mac."));
 
     for (const char* language : {"en", "zh-Hant"}) {
