@@ -23,7 +23,7 @@ headless_run() {
   # Connection > Serial Port... (Ctrl+K), then confirm the first usable port.
   xdotool key ctrl+k
   local dialog
-  dialog=$(wait_for_window 'Serial Port') || { echo "The port settings dialog did not open" >&2; return 1; }
+  dialog=$(wait_for_window 'Serial Port.*' 10) || { echo "The port settings dialog did not open" >&2; return 1; }
   focus_window "$dialog"
   xdotool key Return
   echo "Connecting (the program waits 5 s after the port opens, while the board starts)..."

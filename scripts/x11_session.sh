@@ -2,22 +2,26 @@
 # the end-to-end tests). Source it; it defines functions only.
 
 # start_xvfb: starts Xvfb on a free display and exports DISPLAY; XVFB_PID is set.
+# Xvfb picks the display itself (-displayfd), so that several sessions started at
+# the same moment never end up sharing one server.
 start_xvfb() {
-  local display
-  for display in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ] && continue
-    Xvfb ":$display" -screen 0 1280x960x24 -nolisten tcp >/dev/null 2>&1 &
-    XVFB_PID=$!
-    for _ in $(seq 1 50); do
-      if xdpyinfo -display ":$display" >/dev/null 2>&1; then
-        export DISPLAY=":$display"
-        return 0
-      fi
-      sleep 0.1
-    done
-    kill "$XVFB_PID" 2>/dev/null || true
+  local number_file display i
+  number_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x960x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  for i in $(seq 1 100); do
+    display=$(tr -dc '0-9' <"$number_file")
+    if [ -n "$display" ] && xdpyinfo -display ":$display" >/dev/null 2>&1; then
+      rm -f "$number_file"
+      export DISPLAY=":$display"
+      return 0
+    fi
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.1
   done
-  echo "no free X display for Xvfb" >&2
+  rm -f "$number_file"
+  kill "$XVFB_PID" 2>/dev/null || true
+  echo "Xvfb did not start" >&2
   return 1
 }
 
@@ -36,23 +40,52 @@ wait_for_log() {
   return 1
 }
 
-# wait_for_window NAME: the id of a visible window whose title matches NAME.
+# kestrel_window: the id of Kestrel's main window, once it is mapped. Menus and
+# other small windows carry the same name; the main window is the one at least
+# as wide as the editor.
+kestrel_window() {
+  local id i
+  for i in $(seq 1 300); do
+    for id in $(windows_named Kestrel); do
+      if [ "$(window_geometry "$id" WIDTH)" -ge 1024 ] 2>/dev/null; then
+        echo "$id"
+        return 0
+      fi
+    done
+    sleep 0.1
+  done
+  return 1
+}
+
+# window_geometry ID FIELD: one of X, Y, WIDTH, HEIGHT of a window.
+window_geometry() {
+  xdotool getwindowgeometry --shell "$1" 2>/dev/null | sed -n "s/^$2=//p"
+}
+
+# windows_named PATTERN: the ids of the visible windows whose title matches the
+# extended regular expression (xdotool's own --name search misses windows that
+# carry their title only as _NET_WM_NAME, such as Qt's menus).
+windows_named() {
+  local id
+  for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+    if xdotool getwindowname "$id" 2>/dev/null | grep -q -E -x -- "$1"; then echo "$id"; fi
+  done
+}
+
+# wait_for_window NAME-PATTERN SECONDS: prints the id of the first visible window
+# whose title matches the pattern, once there is one.
 wait_for_window() {
   local id i
-  for i in $(seq 1 100); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+  for i in $(seq 1 $(($2 * 10))); do
+    id=$(windows_named "$1" | head -n 1)
     if [ -n "$id" ]; then
       echo "$id"
       return 0
     fi
     sleep 0.1
   done
+  echo "timed out waiting for a window named '$1'" >&2
   return 1
-}
-
-# kestrel_window: the id of Kestrel's main window, once it is mapped.
-kestrel_window() {
-  wait_for_window '^Kestrel$'
 }
 
 # focus_window ID: raises and focuses a window (there is no window manager on Xvfb).
@@ -60,7 +93,7 @@ focus_window() {
   xdotool windowraise "$1" windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
 }
 
-# screenshot FILE [WINDOW]: a window (the whole screen without one) as a PNG.
+# screenshot FILE: the whole screen as a PNG.
 screenshot() {
-  import -window "${2:-root}" "$1"
+  import -window root "$1"
 }
