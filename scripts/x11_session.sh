@@ -93,7 +93,7 @@ focus_window() {
   xdotool windowraise "$1" windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
 }
 
-# screenshot FILE: the whole screen as a PNG.
+# screenshot FILE [WINDOW]: a window (the whole screen without one) as a PNG.
 screenshot() {
-  import -window root "$1"
+  import -window "${2:-root}" "$1"
 }
