@@ -16,9 +16,8 @@ MsgMain::MsgMain(QWidget* parent) : SwallowsMouse<QWidget>(parent), ui_(std::mak
     for (QLabel* label : {ui_->ok_lab, ui_->cancel_lab}) {
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         // Dark grey on the light buttons; a click turns the label black.
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, QColor(0x30, 0x34, 0x3c));
-        label->setPalette(palette);
+        label->setStyleSheet("color: #30343c;");
+        taggedLabels_[label->property("tag").toInt()] = platform::widgetView(label);
     }
     ui_->okButton->setFixedSize(ui_->ok_lab->size());
     ui_->cancelButton->setFixedSize(ui_->cancel_lab->size());
@@ -41,11 +40,8 @@ void MsgMain::viewDidLoad() {
 }
 
 void MsgMain::setTaggedLabelBlack(int tag) {
-    for (QLabel* label : findChildren<QLabel*>()) {
-        if (label->property("tag").toInt() == tag) {
-            platform::widgetView(label)->setTextColor(platform::TextColor::Black);
-            return;
-        }
+    if (const auto label = taggedLabels_.find(tag); label != taggedLabels_.end()) {
+        label->second->setTextColor(platform::TextColor::Black);
     }
 }
 

@@ -4,9 +4,11 @@
 
 #include <QWidget>
 
+#include <map>
 #include <memory>
 
 #include "dialogs/swallow_mouse.h"
+#include "platform/view.h"
 #include "protocol/function.h"
 
 class QLabel;
@@ -34,6 +36,8 @@ private:
 
     std::unique_ptr<Ui::MsgMain> ui_;
     std::shared_ptr<protocol::Function> FunctionCMD;
+    // The button labels by their tags (999 cancel, 1000 confirm).
+    std::map<int, std::shared_ptr<platform::View>> taggedLabels_;
 };
 
 }  // namespace kestrel::dialogs

@@ -13,6 +13,7 @@ WaitMain::WaitMain(QWidget* parent) : SwallowsMouse<QWidget>(parent), ui_(std::m
     ui_->setupUi(this);
     setAttribute(Qt::WA_StyledBackground);
     ui_->cancel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ui_->cancel->setStyleSheet("color: #30343c;");  // dark on the light button
     ui_->CloseButton->setFixedSize(ui_->cancel->size());
     connect(ui_->CloseButton, &QPushButton::clicked, this, [this] { WaitButton(ui_->CloseButton); });
     viewDidLoad();
