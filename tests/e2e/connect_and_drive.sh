@@ -93,9 +93,15 @@ wait_after "$KESTREL_LOG" "$log_start" '\] true$' 10
 sleep 0.3
 shot reboot-confirmation
 read -r mx my mw mh < <(ui_rect ContrainerView_MsgView)
-# The dialog swallows the mouse: a press and drag on the part of the dial box it
-# covers must not move the dial behind it.
-read -r x y < <(content_point $((mx + mw - 3)) $((my + 36)))
+# The dialog swallows the mouse: a press and drag on the part of the dial box (the
+# 200x200 square about the dial's centre) that it covers must not move the dial.
+px=$((mx + mw - 3))
+py=$((my + 36))
+read -r dx dy dw dh < <(ui_rect dialFace)
+if [ $((px - dx - dw / 2)) -le -100 ] || [ $((py + 20 - dy - dh / 2)) -ge 100 ]; then
+  fail "the layout changed: ($px,$py) is no longer on the dial box under the confirmation dialog"
+fi
+read -r x y < <(content_point "$px" "$py")
 xdotool mousemove --sync "$x" "$y" mousedown 1 mousemove --sync "$x" $((y + 20)) mouseup 1
 sleep 0.5
 [ "$(count_after "$SIM_LOG" "$sim_start" '^RX ff 06 96 ')" -eq 0 ] || fail "a drag over the confirmation dialog moved the dial"
