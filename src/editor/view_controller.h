@@ -130,6 +130,8 @@ private:
     // Set while a setting check or the position field runs (its alert is modal, and
     // the focus change it brings must not start the same check again).
     bool inEntryCheck_ = false;
+    // True from the user's first keystroke in the position field to the end of the edit.
+    bool positionEditing_ = false;
     QPointF knobOrigin_;
     bool inLayoutPass_ = false;
 };

@@ -67,7 +67,15 @@ ViewController::ViewController(QWidget* parent)
     watchPointerMoves();
 }
 
-ViewController::~ViewController() = default;
+ViewController::~ViewController() {
+    // The child widgets outlive this object's members: QWidget's destructor closes
+    // the window and moves the focus, and the field signals and event filters that
+    // would fire then must not reach handlers whose objects are gone.
+    for (QObject* child : findChildren<QObject*>()) {
+        QObject::disconnect(child, nullptr, this, nullptr);
+        child->removeEventFilter(this);
+    }
+}
 
 void ViewController::fillPolicyChoices() {
     const PolicyChoices choices[] = {

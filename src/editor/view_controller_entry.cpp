@@ -36,8 +36,13 @@ void ViewController::connectSettingFields() {
     for (QLineEdit* field : {ui_->sID_value, ui_->MaxTemp_value, ui_->MinVolt_value, ui_->MaxVolt_value,
                              ui_->MaxLoad_value, ui_->Kp_value, ui_->Ki_value, ui_->Kd_value, ui_->OverTemp_value,
                              ui_->OverVolt_value, ui_->OverLoad_value, ui_->CalibrationAngle_value}) {
-        // Return, and leaving an edited field, both send the field's action.
-        connect(field, &QLineEdit::editingFinished, this, [this, field] { text(field); });
+        // Return, and leaving the field, send its action once the user has edited it:
+        // texts that the servo's replies put in do not need checking.
+        connect(field, &QLineEdit::editingFinished, this, [this, field] {
+            if (!field->isModified()) return;
+            field->setModified(false);
+            text(field);
+        });
     }
 }
 
@@ -59,13 +64,25 @@ void ViewController::connectPositionField() {
         },
         TextMouseFlag);
     QLineEdit* angle = ui_->angle;
-    angle->installEventFilter(this);
-    // Only the user's own edits count as typing; texts the dial writes do not.
+    // An edit of the position field begins with the user's first keystroke and ends
+    // with Return or when the field loses focus; texts that the dial or a position
+    // reply write are not edits. Leaving the field without having typed sends
+    // nothing, so a click in and out of it never moves the servo.
     connect(angle, &QLineEdit::textEdited, this, [this] {
-        once(inEntryCheck_, [this] { positionField_->controlTextDidChange("angle"); });
+        once(inEntryCheck_, [this] {
+            if (!positionEditing_) {
+                positionEditing_ = true;
+                positionField_->controlTextDidBeginEditing("angle");
+            }
+            positionField_->controlTextDidChange("angle");
+        });
     });
     connect(angle, &QLineEdit::editingFinished, this, [this] {
-        once(inEntryCheck_, [this] { positionField_->controlTextDidEndEditing("angle"); });
+        if (!positionEditing_) return;
+        once(inEntryCheck_, [this] {
+            positionEditing_ = false;
+            positionField_->controlTextDidEndEditing("angle");
+        });
     });
 }
 

@@ -2,12 +2,10 @@
 // in the notice view, with the servo's current status list for the two status rows.
 // Moves over the editor's child widgets reach the handler through an event filter.
 
-#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QTextEdit>
 
 #include "editor/hover_help_text.h"
-#include "editor/position_field.h"
 #include "editor/view_controller.h"
 #include "editor/window_coordinates.h"
 #include "ui_view_controller.h"
@@ -33,9 +31,6 @@ void ViewController::watchPointerMoves() {
 
 bool ViewController::eventFilter(QObject* watched, QEvent* event) {
     if (commandLabelEvent(watched, event)) return true;
-    if (watched == ui_->angle && event->type() == QEvent::FocusIn) {
-        positionField_->controlTextDidBeginEditing("angle");
-    }
     if (event->type() == QEvent::MouseMove) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         auto* widget = qobject_cast<QWidget*>(watched);

@@ -21,6 +21,8 @@ protected:
         EditorTest::SetUp();
         editor->resize(1024, 768);
         editor->show();
+        // Focus changes (and the edits they end) need an active window.
+        QApplication::setActiveWindow(editor.get());
         port = attachPort();
     }
 
@@ -42,15 +44,39 @@ TEST_F(EditorEntry, ReturnInASettingFieldChecksItAndRestoresARefusedEntry) {
     id->setEnabled(true);
     app::textFieldValue["sID"] = "1";
     id->setFocus();
-    id->setText("300");
+    QTest::keyClicks(id, "300");
     QTest::keyClick(id, Qt::Key_Return);
     ASSERT_EQ(services.alerts->shown.size(), 1u);
     EXPECT_EQ(id->text(), "1");
 
-    id->setText("42");
+    id->clear();
+    QTest::keyClicks(id, "42");
     QTest::keyClick(id, Qt::Key_Return);
     EXPECT_EQ(services.alerts->shown.size(), 1u);
     EXPECT_EQ(id->text(), "42");
+}
+
+TEST_F(EditorEntry, TextsTheServoPutInAreNotCheckedAndAClickInAndOutSendsNothing) {
+    app::CanUseKestrel = "true";
+    auto* maxTemp = child<QLineEdit>("MaxTemp_value");
+    maxTemp->setEnabled(true);
+    maxTemp->setText("254");  // as a read reply puts it in
+    maxTemp->setFocus();
+    QTest::keyClick(maxTemp, Qt::Key_Return);
+    child<QLineEdit>("angle")->setFocus();  // the position field is empty
+    maxTemp->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), maxTemp);
+    EXPECT_TRUE(services.alerts->shown.empty());
+    EXPECT_TRUE(port->written.empty()) << "leaving the position field without typing never moves the servo";
+
+    auto* angle = child<QLineEdit>("angle");
+    angle->setFocus();
+    QTest::keyClicks(angle, "300");
+    maxTemp->setFocus();
+    ASSERT_EQ(port->written.size(), 1u);
+    EXPECT_EQ(port->written[0][2], 0x96);
+    EXPECT_TRUE(services.log->contains("BeginEditing=3"));
+    EXPECT_TRUE(services.log->contains("EndEditing=300"));
 }
 
 TEST_F(EditorEntry, TypingAPositionMovesTheKnobAndAnOutOfRangeTextAlertsAtOnce) {
