@@ -78,11 +78,14 @@ for attempt in $(seq 1 20); do
 done
 [ "$reached" = "$target" ] || fail "the servo reports position $reached, the dial sent $target"
 [ "$(field_text angle)" = "$target" ] || fail "the position field does not show $target"
-# Leaving the position field ends its edit, which commits (sends) the position.
-log_start=$(mark "$KESTREL_LOG")
+# Reading the position field put the focus in it; leaving it without typing must
+# not send a position (that would move the servo).
+sim_start=$(mark "$SIM_LOG")
 click_widget sID_value
-wait_after "$KESTREL_LOG" "$log_start" "\] EndEditing=$target\$" 10
-sleep 0.5
+sleep 1
+if lines_after "$SIM_LOG" "$sim_start" | grep -q 'RX ff 06 96'; then
+  fail "leaving the position field without typing sent a position"
+fi
 
 # --- Reboot through the menu and the confirmation ---------------------------
 note "Servo > Reboot Servo..., then Confirm"
