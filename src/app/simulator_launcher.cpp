@@ -33,6 +33,17 @@ std::string runtimeFolder() {
     return base;
 }
 
+// Folders of earlier runs that ended without a quit (closing the main window ends
+// the process at once): their simulator removed its link, and an empty folder is all
+// that is left. A folder that still holds a link belongs to a running simulator and
+// stays (rmdir removes empty folders only).
+void removeEmptyFoldersOfEarlierRuns(const std::string& base) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(base, error)) {
+        if (entry.path().filename().string().rfind("sim-", 0) == 0) ::rmdir(entry.path().c_str());
+    }
+}
+
 }  // namespace
 
 SimulatorLauncher::SimulatorLauncher(std::string simulator) : simulator_(std::move(simulator)) {}
@@ -50,6 +61,7 @@ bool SimulatorLauncher::start(double timeoutSeconds) {
         error_ = "the simulator " + simulator_ + " cannot be run: " + std::strerror(errno);
         return false;
     }
+    removeEmptyFoldersOfEarlierRuns(runtimeFolder());
     std::string pattern = runtimeFolder() + "/sim-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
