@@ -1,9 +1,14 @@
-// A whole connection against a fake MCU: detection, the read chain of items 1 to 20
-// and the write burst of items 1 to 15 with its one "SetOK" alert.
+// A whole connection against the simulator's MCU and servo model, in memory:
+// detection, the read chain of items 1 to 20 and the write burst of items 1 to 15
+// with its one "SetOK" alert.
 
 #include <gtest/gtest.h>
 
-#include "support/fake_mcu.h"
+#include <deque>
+
+#include "sim/mcu.h"
+#include "sim/servo_model.h"
+#include "protocol/parameter_map.h"
 #include "support/link_fixture.h"
 
 namespace kestrel::testing {
@@ -14,19 +19,26 @@ protected:
     void SetUp() override {
         LinkFixture::SetUp();
         fakes.strings->entries["SetOK"] = "Written";
-        port->onWrite = [this](const Bytes& block) { mcu.handle(block); };
+        // The MCU answers each command block; the replies wait until the test delivers
+        // them, as a real line would hand them over later.
+        port->onWrite = [this](const Bytes& block) {
+            const Bytes answer = mcu.answer(frameOf(block), 0);
+            if (!answer.empty()) replies.push_back(answer);
+        };
     }
 
     // Delivers the MCU's replies one block each, as the port would, until it is quiet.
     void deliverReplies() {
-        while (!mcu.replies.empty()) {
-            const Bytes reply = mcu.replies.front();
-            mcu.replies.pop_front();
+        while (!replies.empty()) {
+            const Bytes reply = replies.front();
+            replies.pop_front();
             receive(reply);
         }
     }
 
-    FakeMcu mcu;
+    sim::ServoModel servo;
+    sim::Mcu mcu{sim::McuSetup{}, servo};
+    std::deque<Bytes> replies;
 };
 
 TEST_F(ServoExchange, DetectionReadChainAndWriteBurst) {
@@ -38,16 +50,16 @@ TEST_F(ServoExchange, DetectionReadChainAndWriteBurst) {
     EXPECT_EQ(takeFrames(), expected);
     EXPECT_EQ(app::CanUseKestrel, "true");
 
-    const std::pair<const char*, const char*> filled[] = {
-        {"sID_value", "1"},         {"ACK_value", "2"},        {"AlarmLED_value", "0"},
-        {"Torque_value", "1"},      {"MaxTemp_value", "70"},   {"MinVolt_value", "60"},
-        {"MaxVolt_value", "90"},    {"MaxLoad_value", "300"},  {"Kp_value", "400"},
-        {"Ki_value", "0"},          {"Kd_value", "50"},        {"OverTemp_value", "12"},
-        {"OverVolt_value", "12"},   {"OverLoad_value", "12"},  {"CalibrationAngle_value", "-3"},
-        {"StatusError_value", "0 Items"}, {"StatusDetail_value", "1 Items"},
-        {"PresentVolt_value", "74"}, {"PresentTemp_value", "33"}, {"PresentLoad_value", "8"},
-    };
-    for (const auto& [key, value] : filled) EXPECT_EQ(text(key), value) << key;
+    // The settings show the servo's factory values; the live values are filled in.
+    for (int item = 1; item <= 15; ++item) {
+        const char* key = protocol::parameterItem(item)->fieldKey;
+        EXPECT_EQ(text(key), std::to_string(sim::ServoModel::factoryValue(item))) << key;
+    }
+    EXPECT_EQ(text("StatusError_value"), "0 Items");
+    EXPECT_NE(text("StatusDetail_value").find(" Items"), std::string::npos);
+    for (const char* key : {"PresentVolt_value", "PresentTemp_value", "PresentLoad_value"}) {
+        EXPECT_FALSE(text(key).empty()) << key;
+    }
 
     // The user edits two fields; the burst writes all fifteen before any reply is taken in.
     view("MaxTemp_value").setText("65");
@@ -66,14 +78,14 @@ TEST_F(ServoExchange, DetectionReadChainAndWriteBurst) {
     ASSERT_EQ(fakes.alerts->shown.size(), 1u);
     EXPECT_EQ(fakes.alerts->shown[0].message, "Written");
     EXPECT_TRUE(takeFrames().empty()) << "the burst does not read the settings back";
-    EXPECT_EQ(mcu.registers[5], 65);
-    EXPECT_EQ(mcu.registers[15], -12);
+    EXPECT_EQ(servo.read(5, 0), 65);
+    EXPECT_EQ(servo.read(15, 0), -12);
     EXPECT_EQ(text("MaxTemp_value"), "65");
 }
 
 TEST_F(ServoExchange, ABrokenReplyRestartsTheChainFromItem1) {
     app::FunctionCMD->ReadMotorParameter(1);
-    mcu.replies.clear();
+    replies.clear();
     takeFrames();
     receive({0xFF, 0x07, 0x91, 0x01, 0x00});  // the first half of a split reply
     receive({0x05, 0xFE});                    // the second half is dropped
