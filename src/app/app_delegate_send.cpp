@@ -6,19 +6,18 @@
 #include "app/shared_state.h"
 #include "platform/text_format.h"
 #include "protocol/mcu_contract.h"
+#include "protocol/parameter_map.h"
 
 namespace kestrel::app {
 
 using platform::logf;
 
 std::string AppDelegate::cmdlabel(std::uint8_t item) {
-    static const char* const labels[] = {
-        "sID_value",     "ACK_value",     "AlarmLED_value", "Torque_value", "MaxTemp_value",
-        "MinVolt_value", "MaxVolt_value", "MaxLoad_value",  "Kp_value",     "Ki_value",
-        "Kd_value",      "OverTemp_value", "OverVolt_value", "OverLoad_value", "CalibrationAngle",
-    };
-    if (item < 1 || item > 15) return {};
-    return labels[item - 1];
+    // Items 1 to 14 are labelled by their field's registry key; item 15 by a name of
+    // its own, not its field's key.
+    if (item == protocol::item::CalibrationAngle) return "CalibrationAngle";
+    if (item < protocol::item::FirstSetting || item > protocol::item::LastSetting) return {};
+    return protocol::parameterItem(item)->fieldKey;
 }
 
 void AppDelegate::SendCMDtoMCU() {

@@ -8,6 +8,7 @@
 #include "platform/alert.h"
 #include "platform/text_format.h"
 #include "protocol/leading_integer.h"
+#include "protocol/parameter_map.h"
 
 namespace kestrel::editor {
 
@@ -17,18 +18,18 @@ using platform::logf;
 namespace {
 
 constexpr SettingBounds kSettings[] = {
-    {"sid", "sID_value", "sID", 1, 0, 253, ""},
-    {"maxtemp", "MaxTemp_value", "maxTemp", 5, 0, 253, ""},
-    {"minvolt", "MinVolt_value", "minVolt", 6, 0, 253, ""},
-    {"maxvolt", "MaxVolt_value", "maxVolt", 7, 0, 253, ""},
-    {"maxload", "MaxLoad_value", "maxLoad", 8, 0, 512, ""},
-    {"kp", "Kp_value", "kp", 9, 0, 32766, ""},
-    {"ki", "Ki_value", "ki", 10, 0, 32766, ""},
-    {"kd", "Kd_value", "kd", 11, 0, 32766, ""},
-    {"overtemp", "OverTemp_value", "overTemp", 12, 0, 255, ""},
-    {"overvolt", "OverVolt_value", "overVolt", 13, 0, 255, ""},
-    {"overload", "OverLoad_value", "overLoad", 14, 0, 255, ""},
-    {"calangle", "CalibrationAngle_value", "calibrationAngle", 15, -20, 20, "true"},
+    {"sid", 1, 0, 253, ""},
+    {"maxtemp", 5, 0, 253, ""},
+    {"minvolt", 6, 0, 253, ""},
+    {"maxvolt", 7, 0, 253, ""},
+    {"maxload", 8, 0, 512, ""},
+    {"kp", 9, 0, 32766, ""},
+    {"ki", 10, 0, 32766, ""},
+    {"kd", 11, 0, 32766, ""},
+    {"overtemp", 12, 0, 255, ""},
+    {"overvolt", 13, 0, 255, ""},
+    {"overload", 14, 0, 255, ""},
+    {"calangle", 15, -20, 20, "true"},
 };
 
 void showRangeAlert(std::int32_t minvalue, std::int32_t maxvalue) {
@@ -71,7 +72,7 @@ void settingEntered(const std::string& identifier, platform::View& field) {
     const SettingBounds* row = settingBoundsFor(identifier);
     if (!row) return;
     if (checkValue(field.text(), row->minvalue, row->maxvalue, row->cal).empty()) return;
-    const auto lastRead = app::textFieldValue.find(row->lastReadKey);
+    const auto lastRead = app::textFieldValue.find(protocol::parameterItem(row->item)->lastReadKey);
     field.setText(lastRead == app::textFieldValue.end() ? std::string() : lastRead->second);
 }
 

@@ -10,10 +10,9 @@
 
 namespace kestrel::editor {
 
+// The field's registry key and its last-read key are those of its parameter item.
 struct SettingBounds {
     const char* identifier;   // the field's identifier
-    const char* fieldKey;     // its registry key
-    const char* lastReadKey;  // its key in the last-read value table
     int item;
     std::int32_t minvalue;
     std::int32_t maxvalue;

@@ -1,5 +1,7 @@
 #include "protocol/parameter_map.h"
 
+#include <array>
+
 namespace kestrel::protocol {
 namespace {
 
@@ -28,11 +30,11 @@ constexpr ParameterItem kItems[] = {
 
 }  // namespace
 
-const char* const kSettingFieldKeys[15] = {
-    "sID_value",     "ACK_value", "AlarmLED_value", "Torque_value",   "MaxTemp_value",
-    "MinVolt_value", "MaxVolt_value", "MaxLoad_value", "Kp_value",    "Ki_value",
-    "Kd_value",      "OverTemp_value", "OverVolt_value", "OverLoad_value", "CalibrationAngle_value",
-};
+constinit const std::array<const char*, 15> kSettingFieldKeys = [] {
+    std::array<const char*, 15> keys{};
+    for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = kItems[i].fieldKey;
+    return keys;
+}();
 
 const ParameterItem* parameterItem(int number) {
     if (number < 1 || number > 20) return nullptr;

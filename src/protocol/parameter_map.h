@@ -1,6 +1,7 @@
 #pragma once
 // The twenty parameter items and the editor field each one belongs to.
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,6 @@ const ParameterItem* parameterItem(int number);
 
 // The fifteen setting field keys in item order 1..15: the fields that are emptied
 // and disabled when the servo is lost.
-extern const char* const kSettingFieldKeys[15];
+extern const std::array<const char*, 15> kSettingFieldKeys;
 
 }  // namespace kestrel::protocol

@@ -5,6 +5,7 @@
 
 #include "editor/position_field.h"
 #include "editor/setting_validation.h"
+#include "protocol/parameter_map.h"
 #include "support/link_fixture.h"
 
 namespace kestrel::testing {
@@ -38,8 +39,9 @@ TEST_F(SettingEntry, AcceptsOrRefusesAndRestoresTheLastReadText) {
     for (const auto& c : cases) {
         const auto* row = editor::settingBoundsFor(c.identifier);
         ASSERT_NE(row, nullptr) << c.identifier;
-        app::textFieldValue[row->lastReadKey] = "last";
-        auto& field = view(row->fieldKey);
+        const auto* item = protocol::parameterItem(row->item);
+        app::textFieldValue[item->lastReadKey] = "last";
+        auto& field = view(item->fieldKey);
         field.setText(c.typed);
         fakes.alerts->shown.clear();
 
