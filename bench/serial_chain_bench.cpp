@@ -22,14 +22,15 @@
 #include <vector>
 
 #include "app/app_delegate.h"
-#include "app/shared_state.h"
 #include "platform/fakes/fakes.h"
-#include "platform/serial/posix_serial_port.h"
 #include "platform/serial/port_scan.h"
+#include "platform/serial/posix_serial_port.h"
 #include "platform/serial/qt_main_thread_executor.h"
+#include "protocol/block_cutter.h"
 #include "protocol/function.h"
 #include "protocol/mcu_contract.h"
 #include "protocol/parameter_map.h"
+#include "state/shared_state.h"
 
 using namespace kestrel;
 using Clock = std::chrono::steady_clock;
@@ -163,17 +164,17 @@ int main(int argc, char* argv[]) {
     platform::fakes::FakeServices fakes;
     platform::services().log = std::make_shared<NullLog>();
     for (int item = 1; item <= 20; ++item)
-        app::ObjectDictionaryArray.add(protocol::parameterItem(item)->fieldKey,
+        state::ObjectDictionaryArray.add(protocol::parameterItem(item)->fieldKey,
                                        std::make_shared<platform::fakes::InMemoryView>());
-    app::limitFlag = "";
-    app::CancelConnectFlag = "";
-    app::FunctionCMD = std::make_shared<protocol::Function>();
+    state::limitFlag = "";
+    state::CancelConnectFlag = "";
+    protocol::FunctionCMD = std::make_shared<protocol::Function>();
     app::appdelegate = std::make_shared<app::AppDelegate>();
 
     auto executor = std::make_shared<platform::serial::QtMainThreadExecutor>();
     auto port = std::make_shared<TimingPort>(platform::serial::PosixSerialPort::create(
-        "usb-kestrel-sim", platform::serial::characterDeviceBehind(link), executor));
-    app::allSerialPortsInfo = {port};
+        "usb-kestrel-sim", platform::serial::characterDeviceBehind(link), executor, protocol::blockCutterFactory()));
+    state::allSerialPortsInfo = {port};
     app::appdelegate->serialFormat();  // opens, then init, detection and a first (warm-up) chain
     if (!runUntilChainEnds(*port, std::chrono::seconds(10))) {
         std::fprintf(stderr, "kestrel-serial-bench: the first read chain did not complete\n");
@@ -187,7 +188,7 @@ int main(int argc, char* argv[]) {
         port->replyArrival.reset();
         port->turnaroundsMs.clear();
         port->deliveryMs.clear();
-        app::FunctionCMD->ReadMotorParameter(1);
+        protocol::FunctionCMD->ReadMotorParameter(1);
         if (!runUntilChainEnds(*port, std::chrono::seconds(10))) {
             std::fprintf(stderr, "kestrel-serial-bench: chain %d did not complete\n", run + 1);
             return 1;
@@ -219,7 +220,7 @@ int main(int argc, char* argv[]) {
     std::printf("  targets: chain %s, turnaround %s\n",
                 chainMedian / limitMs <= kChainTargetRatio ? "met" : "NOT met",
                 turnP99 < kTurnaroundTargetMs ? "met" : "NOT met");
-    app::allSerialPortsInfo.clear();
+    state::allSerialPortsInfo.clear();
     app::appdelegate.reset();
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "platform/notification_center.h"
 #include "platform/serial_port.h"
 #include "platform/view.h"
+#include "protocol/frame_sink.h"
 
 namespace kestrel::app {
 
@@ -29,7 +30,8 @@ struct MenuOutlets {
     std::shared_ptr<platform::View> detectionmotor;
 };
 
-class AppDelegate : public platform::SerialPortDelegate,
+class AppDelegate : public protocol::FrameSink,
+                    public platform::SerialPortDelegate,
                     public platform::NotificationCenterDelegate,
                     public std::enable_shared_from_this<AppDelegate> {
 public:
@@ -45,7 +47,7 @@ public:
     MenuOutlets menus;
 
     // Frame sending.
-    void SendCMDtoMCU();
+    void SendCMDtoMCU() override;
     static std::string cmdlabel(std::uint8_t item);
 
     // Serial handling.
@@ -79,5 +81,13 @@ private:
 
 // Empties and disables the fifteen setting fields, in item order (servo lost).
 void clearSettingFields();
+
+// The controller instance that owns the serial port and writes every frame; the
+// command objects reach it as their frame sink.
+extern std::shared_ptr<AppDelegate> appdelegate;
+
+// Puts the shared state, the shared command object and `appdelegate` back to their
+// start-up values (for tests that run the program's parts one after another).
+void resetProgramState();
 
 }  // namespace kestrel::app

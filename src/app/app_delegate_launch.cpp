@@ -1,12 +1,15 @@
 // Launch and the servo menu commands, which only place a request in the state word.
 
 #include "app/app_delegate.h"
-#include "app/shared_state.h"
 #include "platform/text_format.h"
 #include "protocol/function.h"
 #include "protocol/parameter_map.h"
+#include "state/shared_state.h"
 
 namespace kestrel::app {
+
+using namespace state;
+using protocol::FunctionCMD;
 
 AppDelegate::~AppDelegate() {
     if (serialPort_ && serialPort_->delegate() == this) serialPort_->setDelegate(nullptr);

@@ -4,10 +4,12 @@
 #include <algorithm>
 
 #include "app/app_delegate.h"
-#include "app/shared_state.h"
 #include "platform/text_format.h"
+#include "state/shared_state.h"
 
 namespace kestrel::app {
+
+using namespace state;
 
 using platform::localized;
 using platform::substituteObject;

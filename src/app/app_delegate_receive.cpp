@@ -4,13 +4,16 @@
 #include <fmt/format.h>
 
 #include "app/app_delegate.h"
-#include "app/shared_state.h"
 #include "platform/text_format.h"
 #include "protocol/function.h"
 #include "protocol/leading_integer.h"
 #include "protocol/mcu_contract.h"
+#include "state/shared_state.h"
 
 namespace kestrel::app {
+
+using namespace state;
+using protocol::FunctionCMD;
 
 using platform::describeList;
 using platform::logf;

@@ -3,14 +3,35 @@
 #include <fmt/format.h>
 
 #include "app/app_delegate.h"
-#include "app/shared_state.h"
 #include "platform/text_format.h"
+#include "protocol/function.h"
 #include "protocol/mcu_contract.h"
 #include "protocol/parameter_map.h"
+#include "state/shared_state.h"
 
 namespace kestrel::app {
 
+using namespace state;
+
 using platform::logf;
+
+std::shared_ptr<AppDelegate> appdelegate;
+
+namespace {
+// Every command object sends through the controller that `appdelegate` holds at the
+// moment of sending. Installed with this file, which every program that has a
+// controller links, so no caller has to remember it.
+const bool kFrameSinkInstalled = [] {
+    protocol::setFrameSinkProvider([]() -> protocol::FrameSink* { return appdelegate.get(); });
+    return true;
+}();
+}  // namespace
+
+void resetProgramState() {
+    state::resetSharedState();
+    protocol::FunctionCMD.reset();
+    appdelegate.reset();
+}
 
 std::string AppDelegate::cmdlabel(std::uint8_t item) {
     // Items 1 to 14 are labelled by their field's registry key; item 15 by a name of

@@ -3,11 +3,13 @@
 #include <QTimer>
 
 #include "app/app_delegate.h"
-#include "app/shared_state.h"
 #include "platform/text_format.h"
+#include "state/shared_state.h"
 #include "ui_config.h"
 
 namespace kestrel::app {
+
+using namespace state;
 
 using platform::localized;
 using platform::logf;

@@ -12,6 +12,7 @@
 #include "platform/serial/qt_port_manager.h"
 #include "platform/services.h"
 #include "platform/text_format.h"
+#include "protocol/block_cutter.h"
 
 namespace kestrel::app {
 
@@ -25,7 +26,8 @@ void installSerialAndNotificationServices(const CommandLine& options) {
                                                 std::getenv("XDG_RUNTIME_DIR"), workingDir);
     for (const auto& folder : places.portFolders) platform::logf("Port folder {}", folder);
 
-    auto ports = std::make_shared<serial::QtPortManager>(places, std::make_shared<serial::QtMainThreadExecutor>());
+    auto ports = std::make_shared<serial::QtPortManager>(places, std::make_shared<serial::QtMainThreadExecutor>(),
+                                                         protocol::blockCutterFactory());
     // Reader threads end, and the watcher goes, before the application object does.
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
                      [manager = std::weak_ptr<serial::QtPortManager>(ports)] {

@@ -1,9 +1,11 @@
 #include "app/startup_tables.h"
 
-#include "app/shared_state.h"
 #include "platform/text_format.h"
+#include "state/shared_state.h"
 
 namespace kestrel::app {
+
+using namespace state;
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "dialogs/msg_main.h"
 
-#include "app/shared_state.h"
 #include "platform/qt/qt_widget_view.h"
 #include "platform/text_format.h"
+#include "state/shared_state.h"
 #include "ui_msg_main.h"
 
 namespace kestrel::dialogs {
@@ -36,7 +36,7 @@ void MsgMain::viewDidLoad() {
     ui_->cancel_lab->setText(QString::fromStdString(localized("CancelBT")));
     ui_->ok_lab->setText(QString::fromStdString(localized("Confirm")));
     FunctionCMD = std::make_shared<protocol::Function>();
-    app::ObjectDictionaryArray.add("_MsgContent", platform::widgetView(ui_->MsgContent));
+    state::ObjectDictionaryArray.add("_MsgContent", platform::widgetView(ui_->MsgContent));
 }
 
 void MsgMain::setTaggedLabelBlack(int tag) {
@@ -53,7 +53,7 @@ void MsgMain::MsgButton(QObject* sender) {
     } else if (identifier == "ok") {
         logLine("ok");
         setTaggedLabelBlack(1000);
-        const auto* content = app::ObjectDictionaryArray.find("_MsgContent");
+        const auto* content = state::ObjectDictionaryArray.find("_MsgContent");
         const std::string line = content ? content->text() : std::string();
         if (line == localized("reboot")) {
             FunctionCMD->Reboot_Servo();
@@ -61,7 +61,7 @@ void MsgMain::MsgButton(QObject* sender) {
             FunctionCMD->ResetServotoDefaultSetting();
         }
     }
-    if (auto* container = app::ObjectDictionaryArray.find("ContainerView_MsgView")) container->setHidden(true);
+    if (auto* container = state::ObjectDictionaryArray.find("ContainerView_MsgView")) container->setHidden(true);
 }
 
 QLabel* MsgMain::MsgTittle() const { return ui_->MsgTittle; }

@@ -1,8 +1,8 @@
 #include "dialogs/wait_main.h"
 
-#include "app/shared_state.h"
 #include "platform/qt/qt_widget_view.h"
 #include "platform/text_format.h"
+#include "state/shared_state.h"
 #include "ui_wait_main.h"
 
 namespace kestrel::dialogs {
@@ -25,17 +25,17 @@ void WaitMain::viewDidLoad() {
     ui_->WaitTittle->setText(QString::fromStdString(localized("Confirm")));
     ui_->WaitContent->setText(QString::fromStdString(localized("Serial_port_start_initialization")));
     ui_->cancel->setText(QString::fromStdString(localized("CancelBT")));
-    app::ObjectDictionaryArray.add("WaitContent", platform::widgetView(ui_->WaitContent));
-    app::ObjectDictionaryArray.add("CloseButtonView", platform::widgetView(ui_->CloseButtonView));
-    app::CancelConnectFlag = "";
+    state::ObjectDictionaryArray.add("WaitContent", platform::widgetView(ui_->WaitContent));
+    state::ObjectDictionaryArray.add("CloseButtonView", platform::widgetView(ui_->CloseButtonView));
+    state::CancelConnectFlag = "";
 }
 
 void WaitMain::WaitButton(QObject* sender) {
     if (sender && sender->property("identifier").toString() == "close") {
-        app::ToolbarFlag = "MotorInitFail";
-        app::CancelConnectFlag = "disconnect";
+        state::ToolbarFlag = "MotorInitFail";
+        state::CancelConnectFlag = "disconnect";
     }
-    if (auto* container = app::ObjectDictionaryArray.find("ContrainerView_WaitView")) container->setHidden(true);
+    if (auto* container = state::ObjectDictionaryArray.find("ContrainerView_WaitView")) container->setHidden(true);
 }
 
 QLabel* WaitMain::WaitTittle() const { return ui_->WaitTittle; }

@@ -1,7 +1,7 @@
 #include "editor/hover_help_text.h"
 
-#include "app/shared_state.h"
 #include "platform/text_format.h"
+#include "state/shared_state.h"
 
 namespace kestrel::editor {
 
@@ -47,8 +47,8 @@ bool insideContent(double x, double yUp) { return x > 0 && x < 1024 && yUp > 0 &
 std::string hoverHelpFor(const HoverRow& row) {
     const std::string help = platform::localized(row.helpKey);
     if (!row.statusList) return help;
-    const auto entry = app::ErrorMsgShowToMegView.find(row.statusList);
-    if (entry == app::ErrorMsgShowToMegView.end() || entry->second.empty()) return help;
+    const auto entry = state::ErrorMsgShowToMegView.find(row.statusList);
+    if (entry == state::ErrorMsgShowToMegView.end() || entry->second.empty()) return help;
     return help + entry->second + "\n";
 }
 

@@ -2,11 +2,11 @@
 
 #include <regex>
 
-#include "app/shared_state.h"
 #include "platform/alert.h"
 #include "platform/text_format.h"
 #include "protocol/leading_integer.h"
 #include "protocol/mcu_contract.h"
+#include "state/shared_state.h"
 
 namespace kestrel::editor {
 
@@ -65,7 +65,7 @@ void PositionField::controlTextDidEndEditing(const std::string&) {
         showPositionAlert();
         return;
     }
-    if (placeIfInRange(text) && app::CanUseKestrel == "true") {
+    if (placeIfInRange(text) && state::CanUseKestrel == "true") {
         command_.SetServoPosition(protocol::leadingInt32(text));
     }
 }

@@ -4,11 +4,11 @@
 
 #include <regex>
 
-#include "app/shared_state.h"
 #include "platform/alert.h"
 #include "platform/text_format.h"
 #include "protocol/leading_integer.h"
 #include "protocol/parameter_map.h"
+#include "state/shared_state.h"
 
 namespace kestrel::editor {
 
@@ -72,8 +72,8 @@ void settingEntered(const std::string& identifier, platform::View& field) {
     const SettingBounds* row = settingBoundsFor(identifier);
     if (!row) return;
     if (checkValue(field.text(), row->minvalue, row->maxvalue, row->cal).empty()) return;
-    const auto lastRead = app::textFieldValue.find(protocol::parameterItem(row->item)->lastReadKey);
-    field.setText(lastRead == app::textFieldValue.end() ? std::string() : lastRead->second);
+    const auto lastRead = state::textFieldValue.find(protocol::parameterItem(row->item)->lastReadKey);
+    field.setText(lastRead == state::textFieldValue.end() ? std::string() : lastRead->second);
 }
 
 }  // namespace kestrel::editor

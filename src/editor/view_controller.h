@@ -18,9 +18,9 @@
 #include <memory>
 #include <string>
 
-#include "app/shared_state.h"
 #include "editor/dial_geometry.h"
 #include "platform/view.h"
+#include "state/shared_state.h"
 
 class QTimer;
 
@@ -57,7 +57,7 @@ public:
     // One step of the connection countdown.
     void ConnectTimeout();
     // Shows the confirmation dialog when `canUse` is "true", else the error alert.
-    void CreateMSGview(const app::OptionalText& canUse);
+    void CreateMSGview(const state::OptionalText& canUse);
     // The wait alert.
     void actIndicatorBegin();
 

@@ -108,19 +108,19 @@ void ViewController::viewDidLoad() {
     ui_->ContrainerView_WaitView->setHidden(true);
     registerViews();
 
-    app::textFieldValue.clear();
+    state::textFieldValue.clear();
     for (int number = 1; number <= 15; ++number) {
         const protocol::ParameterItem* item = protocol::parameterItem(number);
-        if (item->lastReadKey) app::textFieldValue[item->lastReadKey] = views_.at(item->fieldKey)->text();
+        if (item->lastReadKey) state::textFieldValue[item->lastReadKey] = views_.at(item->fieldKey)->text();
     }
-    app::ErrorMsgShowToMegView = {{"Error", ""}, {"Detail", ""}};
+    state::ErrorMsgShowToMegView = {{"Error", ""}, {"Detail", ""}};
 
     views_.at("errormsg")->setText(localized("Please_choose_COM_Port_and_Connect_to_device"));
     views_.at("ConnectStatus")->setText(localized("Not_connect"));
     // Until the pointer has reached a row, the notice view says what it is for.
     ui_->NoticeMSGview->setPlaceholderText(QString::fromStdString(localized("notice_placeholder")));
 
-    app::limitFlag = "";
+    state::limitFlag = "";
     str.clear();
     TextMouseFlag.clear();
     cmdcnt = 1;
@@ -131,7 +131,7 @@ void ViewController::viewDidLoad() {
     MotorPointY = reference.y;
 
     std::string keyList;
-    for (const auto& key : app::Key) keyList = fmt::format("{}{}={}\n", keyList, key, app::describeHelpEntry(key));
+    for (const auto& key : state::Key) keyList = fmt::format("{}{}={}\n", keyList, key, app::describeHelpEntry(key));
     logf("\n{}", keyList);
 
     cnt = 30;
@@ -172,7 +172,7 @@ void ViewController::registerViews() {
         auto view = platform::widgetView(widget);
         views_[key] = view;
         // An entry is made once; a key that is taken already keeps its first view.
-        if (!app::ObjectDictionaryArray.add(key, view)) logf("Registry key {} is taken; kept the first view", key);
+        if (!state::ObjectDictionaryArray.add(key, view)) logf("Registry key {} is taken; kept the first view", key);
     }
 }
 

@@ -36,12 +36,12 @@ void ViewController::mouseReleaseEvent(QMouseEvent* event) {
 void ViewController::mouseDown(const QPointF& location) { dialHit(location, true); }
 
 void ViewController::mouseDragged(const QPointF& location) {
-    app::limitFlag = "MouseIn";
+    state::limitFlag = "MouseIn";
     dialHit(location, false);
 }
 
 void ViewController::mouseUp(const QPointF&) {
-    app::limitFlag = "";
+    state::limitFlag = "";
     logLine("MouseUp");
 }
 
@@ -67,7 +67,7 @@ void ViewController::dialHit(const QPointF& location, bool press) {
         if (free) logf("calfloat={:f}", static_cast<double>(reading->rawPosition));
         ui_->angle->setText(QString::number(reading->position));
 
-        if (app::CanUseKestrel == "true") {
+        if (state::CanUseKestrel == "true") {
             functionCMD_->SetServoPosition(protocol::leadingInt32(ui_->angle->text().toStdString()));
         }
     }

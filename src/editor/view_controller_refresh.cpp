@@ -15,7 +15,7 @@
 
 namespace kestrel::editor {
 
-using app::ToolbarFlag;
+using state::ToolbarFlag;
 using platform::localized;
 using platform::logf;
 using platform::logLine;
@@ -35,7 +35,7 @@ constexpr int kLastTag = 104;
 constexpr std::int32_t kCountdownSteps = 30;
 
 void setRegistryText(const char* key, const std::string& text) {
-    if (auto* view = app::ObjectDictionaryArray.find(key)) view->setText(text);
+    if (auto* view = state::ObjectDictionaryArray.find(key)) view->setText(text);
 }
 
 void logAlertAnswer(int answer) {
@@ -52,7 +52,7 @@ void ViewController::update() {
         // Cleared before the alert can run, so that no tick takes the word up twice.
         ToolbarFlag = "";
         setRegistryText("_MsgContent", localized(contentKey));
-        CreateMSGview(app::CanUseKestrel);
+        CreateMSGview(state::CanUseKestrel);
     } else if (ToolbarFlag == "InitSerialPort") {
         TimerCnt->stop();
         cnt = kCountdownSteps;
@@ -70,7 +70,7 @@ void ViewController::update() {
         functionCMD_->Init_Servo();
         ToolbarFlag = "";
     } else if (ToolbarFlag == "UpdateMotorValue") {
-        UpdateMotorValue(protocol::leadingInt32(app::returnSTR.value_or("")));
+        UpdateMotorValue(protocol::leadingInt32(state::returnSTR.value_or("")));
         ToolbarFlag = "";
     }
 }
@@ -101,13 +101,13 @@ void ViewController::ConnectTimeout() {
     if (cnt >= 1) return;
 
     TimerCnt->stop();
-    if (auto* close = app::ObjectDictionaryArray.find("CloseButtonView")) close->setHidden(false);
+    if (auto* close = state::ObjectDictionaryArray.find("CloseButtonView")) close->setHidden(false);
     setRegistryText("WaitContent", localized("Please_check_device_is_ready"));
     setRegistryText("ConnectStatus", localized("Not_connect"));
     cnt = kCountdownSteps;
 }
 
-void ViewController::CreateMSGview(const app::OptionalText& canUse) {
+void ViewController::CreateMSGview(const state::OptionalText& canUse) {
     logLine(canUse.value_or("(null)"));
     if (canUse == "true") {
         ui_->ContrainerView_MsgView->setHidden(false);

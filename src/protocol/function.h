@@ -1,9 +1,11 @@
 #pragma once
 // The servo command object. Each command operation builds its frame in the shared
-// command buffer and sends it at once through the application controller that owns
-// the serial port; the instance held in FunctionCMD also decodes replies.
+// command buffer and sends it at once through the frame sink (frame_sink.h), the
+// application controller that owns the serial port; the instance held in FunctionCMD
+// also decodes replies.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,5 +41,8 @@ private:
     void send();
     std::optional<std::string> takeInDetectionReply(const ReplyRecord& record);
 };
+
+// The shared command object, made at launch; the only one that decodes replies.
+extern std::shared_ptr<Function> FunctionCMD;
 
 }  // namespace kestrel::protocol

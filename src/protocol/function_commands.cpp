@@ -1,16 +1,23 @@
 // Building command frames in the shared buffer and sending them.
 
-#include "app/app_delegate.h"
-#include "app/shared_state.h"
 #include "platform/text_format.h"
+#include "protocol/frame_sink.h"
 #include "protocol/function.h"
 #include "protocol/mcu_contract.h"
+#include "state/shared_state.h"
 
 namespace kestrel::protocol {
 
-using app::SerialCMD;
+using state::SerialCMD;
+
+std::shared_ptr<Function> FunctionCMD;
 
 namespace {
+
+FrameSinkProvider& sinkProvider() {
+    static FrameSinkProvider provider;
+    return provider;
+}
 
 // Writes FF L code <parameters> FE from index 0; the rest of the buffer is zero.
 void buildFrame(std::uint8_t code, std::initializer_list<std::uint8_t> parameters) {
@@ -28,9 +35,13 @@ std::uint8_t lowByte(std::int32_t value) { return static_cast<std::uint8_t>(valu
 
 }  // namespace
 
+void setFrameSinkProvider(FrameSinkProvider provider) { sinkProvider() = std::move(provider); }
+
+FrameSink* currentFrameSink() { return sinkProvider() ? sinkProvider()() : nullptr; }
+
 void Function::send() {
-    if (app::appdelegate) {
-        app::appdelegate->SendCMDtoMCU();
+    if (auto* sink = currentFrameSink()) {
+        sink->SendCMDtoMCU();
     } else {
         // No controller to send through yet: the frame must not outlive the call.
         SerialCMD.fill(0);

@@ -1,7 +1,6 @@
 // The reply decoder: dispatch by command code, and the detection, write
 // acknowledgement, reboot/reset, position and error replies.
 
-#include "app/shared_state.h"
 #include "platform/alert.h"
 #include "platform/text_format.h"
 #include "protocol/function.h"
@@ -9,6 +8,7 @@
 #include "protocol/mcu_contract.h"
 #include "protocol/reply_layout.h"
 #include "protocol/status_decoding.h"
+#include "state/shared_state.h"
 
 namespace kestrel::protocol {
 
@@ -19,7 +19,7 @@ using platform::logLine;
 namespace {
 
 void setViewText(const char* key, const std::string& text) {
-    if (auto* view = app::ObjectDictionaryArray.find(key)) view->setText(text);
+    if (auto* view = state::ObjectDictionaryArray.find(key)) view->setText(text);
 }
 
 void showOkAlert(const std::string& message, const std::string& informative) {
@@ -66,7 +66,7 @@ std::optional<std::string> Function::returnErrorCode(const ReplyRecord& record) 
         const std::int32_t position = leadingInt32(record[3]) * 256 + leadingInt32(record[4]);
         const std::string result = std::to_string(position);
         logLine(result);
-        app::ToolbarFlag = "UpdateMotorValue";
+        state::ToolbarFlag = "UpdateMotorValue";
         return result;
     }
     // "148" reboot, "149" factory reset: show the servo's settings as they now are.
@@ -82,24 +82,24 @@ std::optional<std::string> Function::takeInDetectionReply(const ReplyRecord& rec
         result = localized("no_servo");
         // The flags change only after the user has closed the alert.
         showOkAlert(localized("Error"), *result);
-        app::CanUseKestrel = "fail";
-        app::ToolbarFlag = "MotorInitFail";
+        state::CanUseKestrel = "fail";
+        state::ToolbarFlag = "MotorInitFail";
         setViewText("errormsg", *result);
     } else if (count == "1") {
         result = "";
-        app::CanUseKestrel = "true";
-        app::ToolbarFlag = "MotorInitOK";
+        state::CanUseKestrel = "true";
+        state::ToolbarFlag = "MotorInitOK";
         setViewText("errormsg", "");
         ReadServoSettingValue(1);
     } else if (count == "2") {
         result = localized("there_are_more_than_one_servo");
-        app::CanUseKestrel = "fail";
-        app::ToolbarFlag = "MotorInitFail";
+        state::CanUseKestrel = "fail";
+        state::ToolbarFlag = "MotorInitFail";
         setViewText("errormsg", *result);
     }
-    const std::string portName = app::SelectSerial ? app::SelectSerial->name() : std::string();
+    const std::string portName = state::SelectSerial ? state::SelectSerial->name() : std::string();
     setViewText("ConnectStatus", localized("COM_Connect_P1") + portName);
-    if (auto* wait = app::ObjectDictionaryArray.find("ContrainerView_WaitView")) wait->setHidden(true);
+    if (auto* wait = state::ObjectDictionaryArray.find("ContrainerView_WaitView")) wait->setHidden(true);
     return result;
 }
 

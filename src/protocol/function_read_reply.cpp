@@ -3,12 +3,12 @@
 
 #include <fmt/format.h>
 
-#include "app/shared_state.h"
 #include "platform/text_format.h"
 #include "protocol/leading_integer.h"
 #include "protocol/mcu_contract.h"
 #include "protocol/parameter_map.h"
 #include "protocol/status_decoding.h"
+#include "state/shared_state.h"
 
 namespace kestrel::protocol {
 
@@ -18,7 +18,7 @@ using platform::logLine;
 
 namespace {
 
-platform::View* field(const char* key) { return app::ObjectDictionaryArray.find(key); }
+platform::View* field(const char* key) { return state::ObjectDictionaryArray.find(key); }
 
 void setFieldText(const char* key, const std::string& text) {
     if (auto* view = field(key)) view->setText(text);
@@ -40,7 +40,7 @@ void takeInSettingItem(Function& decoder, int number, const ReplyRecord& record)
     const ParameterItem* entry = parameterItem(number);
     if (auto* view = field(entry->fieldKey)) {
         view->setText(settingValueText(number, record));
-        if (entry->lastReadKey) app::textFieldValue[entry->lastReadKey] = view->text();
+        if (entry->lastReadKey) state::textFieldValue[entry->lastReadKey] = view->text();
     } else if (number == item::CalibrationAngle) {
         settingValueText(number, record);  // keeps the sign-bit log line
     }
@@ -61,7 +61,7 @@ void takeInStatusItem(Function& decoder, int number, const ReplyRecord& record) 
             decoder.OnlyReadFlag = "17";
             logf("StatusError={}", recordText);
             const auto list = statusErrorList(byte);
-            app::ErrorMsgShowToMegView["Error"] = list.list;
+            state::ErrorMsgShowToMegView["Error"] = list.list;
             setFieldText("StatusError_value", fmt::format("{} Items", list.count));
             break;
         }
@@ -69,7 +69,7 @@ void takeInStatusItem(Function& decoder, int number, const ReplyRecord& record) 
             decoder.OnlyReadFlag = "18";
             logf("StatusDetail={}", recordText);
             const auto list = statusDetailList(byte, torquePolicyZero());
-            app::ErrorMsgShowToMegView["Detail"] = list.list;
+            state::ErrorMsgShowToMegView["Detail"] = list.list;
             setFieldText("StatusDetail_value", fmt::format("{} Items", list.count));
             break;
         }
@@ -95,7 +95,7 @@ void takeInStatusItem(Function& decoder, int number, const ReplyRecord& record) 
 
 std::optional<std::string> takeInReadReply(Function& decoder, const ReplyRecord& record) {
     // While the dial is dragged, read replies are dropped and the chain stops here.
-    if (app::limitFlag != "") return std::nullopt;
+    if (state::limitFlag != "") return std::nullopt;
 
     const std::string& number = record[3];
     for (int n = item::FirstSetting; n <= item::LastSetting; ++n) {

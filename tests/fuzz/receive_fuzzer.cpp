@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/app_delegate.h"
-#include "app/shared_state.h"
 #include "platform/fakes/fakes.h"
 #include "protocol/function.h"
+#include "state/shared_state.h"
 
 using namespace kestrel;
 
@@ -27,24 +27,24 @@ const char* const kViews[] = {
 struct Link {
     Link() {
         for (const char* key : kViews) {
-            app::ObjectDictionaryArray.add(key, std::make_shared<platform::fakes::InMemoryView>());
+            state::ObjectDictionaryArray.add(key, std::make_shared<platform::fakes::InMemoryView>());
         }
-        app::FunctionCMD = std::make_shared<protocol::Function>();
+        protocol::FunctionCMD = std::make_shared<protocol::Function>();
         app::appdelegate = std::make_shared<app::AppDelegate>();
         port = std::make_shared<platform::fakes::FakeSerialPort>("usb-fuzz", "/dev/fuzz");
         port->reportOpen = false;
         app::appdelegate->setSerialPort(port);
         port->open();
-        app::SelectSerial = port;
+        state::SelectSerial = port;
     }
 
     void startState(std::uint8_t selector) {
-        app::CancelConnectFlag = (selector & 0x01) ? std::optional<std::string>("disconnect") : std::string();
-        app::limitFlag = (selector & 0x02) ? "MouseIn" : "";
+        state::CancelConnectFlag = (selector & 0x01) ? std::optional<std::string>("disconnect") : std::string();
+        state::limitFlag = (selector & 0x02) ? "MouseIn" : "";
         static const char* const markers[] = {"", "16", "17", "18", "19", "20"};
-        app::FunctionCMD->OnlyReadFlag = markers[(selector >> 2) % 6];
-        if (selector & 0x80) app::FunctionCMD->OnlyReadFlag.reset();
-        app::ToolbarFlag = "";
+        protocol::FunctionCMD->OnlyReadFlag = markers[(selector >> 2) % 6];
+        if (selector & 0x80) protocol::FunctionCMD->OnlyReadFlag.reset();
+        state::ToolbarFlag = "";
     }
 
     platform::fakes::FakeServices fakes;

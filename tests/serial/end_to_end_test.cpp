@@ -13,12 +13,13 @@
 #include <fmt/format.h>
 
 #include "app/app_delegate.h"
-#include "app/shared_state.h"
 #include "platform/serial/qt_main_thread_executor.h"
 #include "platform/serial/qt_port_manager.h"
+#include "protocol/block_cutter.h"
 #include "protocol/function.h"
 #include "protocol/parameter_map.h"
 #include "serial_test_support.h"
+#include "state/shared_state.h"
 
 namespace kestrel::test {
 namespace {
@@ -39,13 +40,13 @@ class EndToEnd : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
-        app::resetSharedState();
+        app::resetProgramState();
         registerEditorViews();
         platform::serial::ScanPlaces places;
         places.systemPorts = false;
         places.portFolders = {folder.path().toStdString()};
         manager = std::make_shared<platform::serial::QtPortManager>(
-            places, std::make_shared<platform::serial::QtMainThreadExecutor>());
+            places, std::make_shared<platform::serial::QtMainThreadExecutor>(), protocol::blockCutterFactory());
         platform::services().ports = manager;
         delegate = std::make_shared<app::AppDelegate>();
         delegate->applicationDidFinishLaunching();
@@ -54,7 +55,7 @@ protected:
     void TearDown() override {
         sim.reset();
         delegate.reset();
-        app::resetSharedState();
+        app::resetProgramState();
         manager.reset();
     }
 
@@ -64,18 +65,18 @@ protected:
     void plugInSimulator(const QStringList& options = {}) {
         sim = std::make_unique<SimProcess>(linkPath(), options);
         ASSERT_TRUE(sim->started()) << "kestrel-sim did not start";
-        ASSERT_TRUE(waitFor([] { return app::allSerialPortsInfo.size() == 1; }));
+        ASSERT_TRUE(waitFor([] { return state::allSerialPortsInfo.size() == 1; }));
     }
 
     // What the port settings dialog does on confirm.
     void confirmPort() {
-        app::CancelConnectFlag = "";
-        app::ToolbarFlag = "InitSerialPort";
-        app::selectPort = 0;
+        state::CancelConnectFlag = "";
+        state::ToolbarFlag = "InitSerialPort";
+        state::selectPort = 0;
         app::appdelegate->serialFormat();
     }
 
-    bool chainDone() const { return !app::ObjectDictionaryArray.find("PresentLoad_value")->text().empty(); }
+    bool chainDone() const { return !state::ObjectDictionaryArray.find("PresentLoad_value")->text().empty(); }
 
     std::vector<std::string> expectedChain() const {
         std::vector<std::string> lines{"RX ff 04 90 fe"};
@@ -110,12 +111,12 @@ TEST_P(ReadChain, OpenInitDetectAndReadAllTwentyItems) {
     ASSERT_TRUE(waitFor([&] { return chainDone(); })) << testing::PrintToString(sim->lines());
 
     EXPECT_EQ(fakes.pause->pauses, (std::vector<double>{0.05, 5.0}));
-    EXPECT_EQ(app::CanUseKestrel, "true");
-    EXPECT_EQ(app::ToolbarFlag, "MotorInitOK");
+    EXPECT_EQ(state::CanUseKestrel, "true");
+    EXPECT_EQ(state::ToolbarFlag, "MotorInitOK");
     EXPECT_EQ(view("ConnectStatus").text(), "COM_Connect_P1usb-kestrel-sim");
     EXPECT_TRUE(view("ContrainerView_WaitView").isHidden());
     for (const auto& [key, text] : kFactoryFields) EXPECT_EQ(view(key).text(), text) << key;
-    EXPECT_EQ(app::textFieldValue["kp"], "200");
+    EXPECT_EQ(state::textFieldValue["kp"], "200");
     EXPECT_EQ(view("StatusError_value").text(), "0 Items");
     EXPECT_EQ(view("StatusDetail_value").text(), "0 Items");  // torque off after power-up
     EXPECT_GE(numberIn("PresentVolt_value"), 65);
@@ -145,7 +146,7 @@ TEST_F(EndToEnd, WriteBurstWhileBlockedThenRebootAndReset) {
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     };
     for (int item = 1; item <= 15; ++item) {
-        app::FunctionCMD->WriteMotorParameter(item);
+        protocol::FunctionCMD->WriteMotorParameter(item);
         platform::services().pause->pause(0.1);
     }
     fakes.pause->onPause = nullptr;
@@ -158,14 +159,14 @@ TEST_F(EndToEnd, WriteBurstWhileBlockedThenRebootAndReset) {
     // Reboot: the written values stuck.
     view("Kp_value").setText("");
     view("PresentLoad_value").setText("");
-    app::FunctionCMD->Reboot_Servo();
+    protocol::FunctionCMD->Reboot_Servo();
     ASSERT_TRUE(waitFor([&] { return chainDone(); }));
     EXPECT_EQ(view("Kp_value").text(), "321");
     EXPECT_EQ(view("CalibrationAngle_value").text(), "-5");
 
     // Factory reset: they are gone.
     view("PresentLoad_value").setText("");
-    app::FunctionCMD->ResetServotoDefaultSetting();
+    protocol::FunctionCMD->ResetServotoDefaultSetting();
     ASSERT_TRUE(waitFor([&] { return chainDone(); }));
     EXPECT_EQ(view("Kp_value").text(), "200");
     EXPECT_EQ(view("CalibrationAngle_value").text(), "0");
@@ -202,7 +203,7 @@ TEST_F(EndToEnd, TheSimulatorGoingAwayIsTheRemovalPath) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(linkPath()))) << "the simulator removes its link";
 
     ASSERT_TRUE(waitFor([&] { return fakes.log->contains("AppDelegate serialPortWasRemovedFromSystem"); }));
-    ASSERT_TRUE(waitFor([] { return app::allSerialPortsInfo.empty(); }));
+    ASSERT_TRUE(waitFor([] { return state::allSerialPortsInfo.empty(); }));
     EXPECT_FALSE(app::appdelegate->serialPort());
     ASSERT_FALSE(fakes.alerts->shown.empty());
     const auto removed = std::find_if(fakes.alerts->shown.begin(), fakes.alerts->shown.end(), [](const auto& alert) {

@@ -9,12 +9,13 @@
 #include <filesystem>
 
 #include "app/app_delegate.h"
-#include "app/shared_state.h"
 #include "platform/main_thread_gate.h"
 #include "platform/serial/qt_main_thread_executor.h"
 #include "platform/serial/qt_port_manager.h"
+#include "protocol/block_cutter.h"
 #include "protocol/parameter_map.h"
 #include "serial_test_support.h"
+#include "state/shared_state.h"
 
 namespace kestrel::test {
 namespace {
@@ -24,7 +25,7 @@ using platform::serial::QtPortManager;
 
 std::vector<std::string> registeredNames() {
     std::vector<std::string> names;
-    for (const auto& port : app::allSerialPortsInfo) names.push_back(port->name());
+    for (const auto& port : state::allSerialPortsInfo) names.push_back(port->name());
     return names;
 }
 
@@ -33,13 +34,13 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
         if (!a.valid() || !b.valid() || !c.valid()) GTEST_SKIP() << "no pseudo-terminals on this system";
-        app::resetSharedState();
+        app::resetProgramState();
         registerEditorViews();
         for (const char* key : protocol::kSettingFieldKeys) view(key).setText("42");
     }
     void TearDown() override {
         delegate.reset();
-        app::resetSharedState();
+        app::resetProgramState();
         manager.reset();
     }
 
@@ -48,7 +49,8 @@ protected:
         platform::serial::ScanPlaces places;
         places.systemPorts = false;
         places.portFolders = {portFolder};
-        manager = std::make_shared<QtPortManager>(places, std::make_shared<platform::serial::QtMainThreadExecutor>());
+        manager = std::make_shared<QtPortManager>(places, std::make_shared<platform::serial::QtMainThreadExecutor>(),
+                                                  protocol::blockCutterFactory());
         fakes.ports.reset();
         platform::services().ports = manager;
         delegate = std::make_shared<app::AppDelegate>();
@@ -118,7 +120,7 @@ TEST_F(HotPlug, APortThatIsNotUsableOnlyGetsItsNotification) {
     ASSERT_TRUE(waitFor([&] { return fakes.notifications->delivered.size() == 1; }));
     spinFor(300ms);
     EXPECT_EQ(connectedAlerts(), 0u);
-    EXPECT_TRUE(app::allSerialPortsInfo.empty());
+    EXPECT_TRUE(state::allSerialPortsInfo.empty());
 }
 
 TEST_F(HotPlug, UnpluggingARegisteredPortDropsItAndEmptiesTheFields) {
@@ -126,7 +128,7 @@ TEST_F(HotPlug, UnpluggingARegisteredPortDropsItAndEmptiesTheFields) {
     plug("usb-b", b);
     plug("ttyS7", c);
     launch(folderPath());
-    ASSERT_EQ(app::allSerialPortsInfo.size(), 2u);
+    ASSERT_EQ(state::allSerialPortsInfo.size(), 2u);
     view("PresentVolt_value").setText("42");
 
     // A port that was never registered: its notification, nothing else.
@@ -137,7 +139,7 @@ TEST_F(HotPlug, UnpluggingARegisteredPortDropsItAndEmptiesTheFields) {
 
     unplug("usb-a");
     unplug("usb-b");
-    ASSERT_TRUE(waitFor([&] { return app::allSerialPortsInfo.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return state::allSerialPortsInfo.empty(); }));
     EXPECT_TRUE(fakes.log->contains("Ports were disconnected: (\n    usb-a,\n    usb-b\n)"));
     EXPECT_EQ(fakes.notifications->delivered.size(), 3u);
     EXPECT_EQ(fakes.notifications->delivered[1].title, "Serial Port Disconnected");
@@ -151,24 +153,24 @@ TEST_F(HotPlug, UnpluggingARegisteredPortDropsItAndEmptiesTheFields) {
 TEST_F(HotPlug, AHeldPortComesBackAsTheSameObject) {
     plug("usb-a", a);
     launch(folderPath());
-    ASSERT_EQ(app::allSerialPortsInfo.size(), 1u);
-    app::SelectSerial = app::allSerialPortsInfo[0];  // the port the user chose
+    ASSERT_EQ(state::allSerialPortsInfo.size(), 1u);
+    state::SelectSerial = state::allSerialPortsInfo[0];  // the port the user chose
 
     unplug("usb-a");
-    ASSERT_TRUE(waitFor([&] { return app::allSerialPortsInfo.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return state::allSerialPortsInfo.empty(); }));
     plug("usb-a", a);
-    ASSERT_TRUE(waitFor([&] { return app::allSerialPortsInfo.size() == 1; }));
-    EXPECT_EQ(app::allSerialPortsInfo[0], app::SelectSerial)
+    ASSERT_TRUE(waitFor([&] { return state::allSerialPortsInfo.size() == 1; }));
+    EXPECT_EQ(state::allSerialPortsInfo[0], state::SelectSerial)
         << "the object still held is handed out again; the connected handler registers it";
 
     // A port nobody holds any more is let go, and comes back as a new object.
-    std::weak_ptr<platform::SerialPort> before = app::allSerialPortsInfo[0];
-    app::SelectSerial.reset();
+    std::weak_ptr<platform::SerialPort> before = state::allSerialPortsInfo[0];
+    state::SelectSerial.reset();
     unplug("usb-a");
-    ASSERT_TRUE(waitFor([&] { return app::allSerialPortsInfo.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return state::allSerialPortsInfo.empty(); }));
     EXPECT_TRUE(before.expired());
     plug("usb-a", a);
-    ASSERT_TRUE(waitFor([&] { return app::allSerialPortsInfo.size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return state::allSerialPortsInfo.size() == 1; }));
     EXPECT_TRUE(before.expired());
 }
 
@@ -195,8 +197,8 @@ TEST_F(HotPlug, APortFolderMadeLaterIsWatched) {
     launch(later);
     fs::create_directories(later);
     fs::create_symlink(a.slavePath(), fs::path(later) / "usb-late");
-    ASSERT_TRUE(waitFor([&] { return app::allSerialPortsInfo.size() == 1; }));
-    EXPECT_EQ(app::allSerialPortsInfo[0]->name(), "usb-late");
+    ASSERT_TRUE(waitFor([&] { return state::allSerialPortsInfo.size() == 1; }));
+    EXPECT_EQ(state::allSerialPortsInfo[0]->name(), "usb-late");
 }
 
 }  // namespace

@@ -13,10 +13,10 @@
 #include <cstdlib>
 
 #include "app/app_delegate.h"
-#include "app/shared_state.h"
 #include "platform/fakes/fakes.h"
 #include "platform/qt/qt_notification_center.h"
 #include "serial_test_support.h"
+#include "state/shared_state.h"
 
 namespace kestrel::test {
 
@@ -67,7 +67,7 @@ protected:
     void SetUp() override {
         ASSERT_STREQ(std::getenv("KESTREL_TEST_PRIVATE_BUS"), "1") << "no private session bus (dbus-run-session)";
         ASSERT_TRUE(QDBusConnection::sessionBus().isConnected());
-        app::resetSharedState();
+        app::resetProgramState();
     }
     void TearDown() override {
         if (serviceBus) {
@@ -75,7 +75,7 @@ protected:
             serviceBus->unregisterService(QStringLiteral("org.freedesktop.Notifications"));
             QDBusConnection::disconnectFromBus(QStringLiteral("notification-service"));
         }
-        app::resetSharedState();
+        app::resetProgramState();
     }
 
     // Puts the service on the bus, on a connection of its own.

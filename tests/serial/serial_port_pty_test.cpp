@@ -10,6 +10,7 @@
 #include "platform/main_thread_gate.h"
 #include "platform/serial/posix_serial_port.h"
 #include "platform/serial/qt_main_thread_executor.h"
+#include "protocol/block_cutter.h"
 #include "serial_test_support.h"
 
 namespace kestrel::test {
@@ -49,7 +50,7 @@ class SerialPortOnPty : public testing::Test {
 protected:
     void SetUp() override {
         if (!pty.valid()) GTEST_SKIP() << "no pseudo-terminals on this system";
-        port = PosixSerialPort::create("usb-test", pty.slavePath(), executor);
+        port = PosixSerialPort::create("usb-test", pty.slavePath(), executor, protocol::blockCutterFactory());
         port->setDelegate(&recorder);
         port->setBaudRate(115200);
     }
@@ -144,7 +145,7 @@ TEST_F(SerialPortOnPty, ClosingTheOtherEndIsTheRemovalPath) {
 TEST_F(SerialPortOnPty, ASecondProgramOnTheSamePortIsToldItIsBusy) {
     openPort();
     Recorder other;
-    auto second = PosixSerialPort::create("usb-test", pty.slavePath(), executor);
+    auto second = PosixSerialPort::create("usb-test", pty.slavePath(), executor, protocol::blockCutterFactory());
     second->setDelegate(&other);
     second->setBaudRate(115200);
     second->open();

@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "app/shared_state.h"
 #include "protocol/parameter_map.h"
+#include "state/shared_state.h"
 
 namespace kestrel::test {
 
@@ -121,18 +121,18 @@ std::vector<std::string> SimProcess::linesStartingWith(const std::string& tag) {
 }
 
 void registerEditorViews() {
-    app::limitFlag = "";  // as the editor's load leaves it: no drag under way
+    state::limitFlag = "";  // as the editor's load leaves it: no drag under way
     for (int item = 1; item <= 20; ++item) {
-        app::ObjectDictionaryArray.add(protocol::parameterItem(item)->fieldKey,
+        state::ObjectDictionaryArray.add(protocol::parameterItem(item)->fieldKey,
                                        std::make_shared<platform::fakes::InMemoryView>());
     }
     for (const char* key : {"ConnectStatus", "RXcmd", "TXcmd", "errormsg", "ContrainerView_WaitView"}) {
-        app::ObjectDictionaryArray.add(key, std::make_shared<platform::fakes::InMemoryView>());
+        state::ObjectDictionaryArray.add(key, std::make_shared<platform::fakes::InMemoryView>());
     }
 }
 
 platform::View& view(const std::string& key) {
-    auto* found = app::ObjectDictionaryArray.find(key);
+    auto* found = state::ObjectDictionaryArray.find(key);
     if (!found) throw std::logic_error("no view registered under " + key);
     return *found;
 }

@@ -31,30 +31,30 @@ std::string hexText(const Bytes& bytes) {
 }
 
 void LinkFixture::SetUp() {
-    app::resetSharedState();
+    app::resetProgramState();
     for (const auto& key : registryKeys()) {
-        app::ObjectDictionaryArray.add(key, std::make_shared<platform::fakes::InMemoryView>());
+        state::ObjectDictionaryArray.add(key, std::make_shared<platform::fakes::InMemoryView>());
     }
-    app::ToolbarFlag = "";
-    app::returnSTR = "";
-    app::CancelConnectFlag = "";
-    app::limitFlag = "";
-    app::FunctionCMD = std::make_shared<protocol::Function>();
+    state::ToolbarFlag = "";
+    state::returnSTR = "";
+    state::CancelConnectFlag = "";
+    state::limitFlag = "";
+    protocol::FunctionCMD = std::make_shared<protocol::Function>();
     app::appdelegate = std::make_shared<app::AppDelegate>();
 
     port = std::make_shared<platform::fakes::FakeSerialPort>("usb-test-if00", "/dev/ttyUSB0");
     port->reportOpen = false;  // opening here must not start a servo connection
     app::appdelegate->setSerialPort(port);
     port->open();
-    app::SelectSerial = port;
+    state::SelectSerial = port;
 }
 
 void LinkFixture::TearDown() {
-    app::resetSharedState();
+    app::resetProgramState();
 }
 
 platform::fakes::InMemoryView& LinkFixture::view(const std::string& key) {
-    auto* found = app::ObjectDictionaryArray.find(key);
+    auto* found = state::ObjectDictionaryArray.find(key);
     if (!found) throw std::runtime_error("no view registered under " + key);
     return static_cast<platform::fakes::InMemoryView&>(*found);
 }

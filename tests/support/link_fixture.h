@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/app_delegate.h"
-#include "app/shared_state.h"
 #include "platform/fakes/fakes.h"
 #include "protocol/function.h"
+#include "state/shared_state.h"
 
 namespace kestrel::testing {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/serial/block_cutter.h"
+#include "protocol/block_cutter.h"
 
-namespace kestrel::platform::serial {
+namespace kestrel::protocol {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -116,4 +116,4 @@ TEST(BlockCutter, EndlessNoiseStillComesOutInBoundedBlocks) {
 }
 
 }  // namespace
-}  // namespace kestrel::platform::serial
+}  // namespace kestrel::protocol

@@ -31,7 +31,7 @@ TEST_P(CommandFrames, WritesFrameThenZerosAndShowsIt) {
     expected.resize(50, 0x00);
     EXPECT_EQ(port->written[0], expected) << hexText(port->written[0]);
     EXPECT_EQ(text("TXcmd"), c.monitor);
-    for (auto byte : app::SerialCMD) ASSERT_EQ(byte, 0) << "the buffer is cleared after sending";
+    for (auto byte : state::SerialCMD) ASSERT_EQ(byte, 0) << "the buffer is cleared after sending";
 }
 
 const FrameCase kFrames[] = {
@@ -98,13 +98,13 @@ TEST_F(CommandSending, WithoutAnOpenPortTheMonitorChangesButNothingIsWritten) {
     app::appdelegate->setSerialPort(nullptr);
     function.Init_Servo();
     EXPECT_EQ(text("TXcmd"), "TX: ff 4 90 fe");
-    for (auto byte : app::SerialCMD) ASSERT_EQ(byte, 0);
+    for (auto byte : state::SerialCMD) ASSERT_EQ(byte, 0);
 }
 
 TEST_F(CommandSending, WithoutAControllerTheBufferIsStillCleared) {
     app::appdelegate.reset();
     protocol::Function().SetServoPosition(300);
-    for (auto byte : app::SerialCMD) ASSERT_EQ(byte, 0);
+    for (auto byte : state::SerialCMD) ASSERT_EQ(byte, 0);
 }
 
 TEST(ItemLabels, NameTheFieldsOfItems1To15AndNothingElse) {

@@ -17,7 +17,7 @@ protected:
     void SetUp() override {
         LinkFixture::SetUp();
         for (const char* key : {"relax", "capture", "motor_set", "read", "detail_set", "angle"}) {
-            app::ObjectDictionaryArray.add(key, std::make_shared<platform::fakes::InMemoryView>());
+            state::ObjectDictionaryArray.add(key, std::make_shared<platform::fakes::InMemoryView>());
         }
         labels = std::make_unique<editor::LabelCommands>(
             editor::CommandLabelViews{&view("relax"), &view("capture"), &view("motor_set"), &view("read"),
@@ -123,11 +123,11 @@ TEST(HoverRows, RowsAreFoundFromTheTopDownWithExclusiveBounds) {
 TEST(HoverRows, StatusRowsAppendTheCurrentListAndALineBreak) {
     platform::fakes::FakeServices services;
     services.strings->entries = {{"NoticeMsg_status_error", "Errors:"}, {"NoticeMsg_status_detail", "Details:"}};
-    app::ErrorMsgShowToMegView = {{"Error", ""}, {"Detail", "\n---\n1. Moving\n"}};
+    state::ErrorMsgShowToMegView = {{"Error", ""}, {"Detail", "\n---\n1. Moving\n"}};
     EXPECT_EQ(editor::hoverHelpFor(*editor::hoverRowAt(500, 200)), "Errors:");
     EXPECT_EQ(editor::hoverHelpFor(*editor::hoverRowAt(500, 170)), "Details:\n---\n1. Moving\n\n");
     EXPECT_EQ(editor::hoverHelpFor(*editor::hoverRowAt(500, 630)), "NoticeMsg_sid");
-    app::ErrorMsgShowToMegView.clear();
+    state::ErrorMsgShowToMegView.clear();
 }
 
 }  // namespace

@@ -39,13 +39,13 @@ TEST_F(ReadReply, SettingItemsFillTheirFieldAndAskForTheNextItem) {
         receive(c.reply);
         EXPECT_EQ(text(c.field), c.text) << hexText(c.reply);
         if (c.lastReadKey) {
-            EXPECT_EQ(app::textFieldValue[c.lastReadKey], c.text);
+            EXPECT_EQ(state::textFieldValue[c.lastReadKey], c.text);
         }
-        EXPECT_EQ(app::returnSTR, "Read Servo Setting Value Success");
+        EXPECT_EQ(state::returnSTR, "Read Servo Setting Value Success");
         EXPECT_EQ(takeFrames(), std::vector<Bytes>{readRequest(static_cast<std::uint8_t>(c.reply[3] + 1))});
     }
-    EXPECT_EQ(app::textFieldValue.count("ACK"), 0u);
-    EXPECT_EQ(app::FunctionCMD->OnlyReadFlag, "16");
+    EXPECT_EQ(state::textFieldValue.count("ACK"), 0u);
+    EXPECT_EQ(protocol::FunctionCMD->OnlyReadFlag, "16");
 }
 
 TEST_F(ReadReply, CalibrationAngleLogsItsSignBit) {
@@ -57,12 +57,12 @@ TEST_F(ReadReply, CalibrationAngleLogsItsSignBit) {
 }
 
 TEST_F(ReadReply, StatusRepliesRunTheChainToItsEnd) {
-    app::FunctionCMD->OnlyReadFlag = "16";
+    protocol::FunctionCMD->OnlyReadFlag = "16";
     receive(readReply(16, 0x00, 0x05));
     receive(readReply(17, 0x00, 0x00));
     receive(readReply(18, 0x00, 0x4A));
     receive(readReply(19, 0x00, 0x29));
-    EXPECT_EQ(app::FunctionCMD->OnlyReadFlag, "20");
+    EXPECT_EQ(protocol::FunctionCMD->OnlyReadFlag, "20");
     receive(readReply(20, 0x00, 0x10));
 
     EXPECT_EQ(text("StatusError_value"), "2 Items");
@@ -70,42 +70,42 @@ TEST_F(ReadReply, StatusRepliesRunTheChainToItsEnd) {
     EXPECT_EQ(text("PresentVolt_value"), "74");
     EXPECT_EQ(text("PresentTemp_value"), "41");
     EXPECT_EQ(text("PresentLoad_value"), "16");
-    EXPECT_EQ(app::FunctionCMD->OnlyReadFlag, "20");
+    EXPECT_EQ(protocol::FunctionCMD->OnlyReadFlag, "20");
     EXPECT_EQ(takeFrames(), (std::vector<Bytes>{readRequest(17), readRequest(18), readRequest(19), readRequest(20)}))
         << "the reply for item 20 ends the chain";
     EXPECT_TRUE(fakes.log->contains("PresentLoad=(\n    255,\n    7,\n    145,\n    20,\n    0,\n    16,\n    254\n)"));
 }
 
 TEST_F(ReadReply, TheMarkerRecognisesAStatusReplyByTheItemAskedForLast) {
-    app::FunctionCMD->OnlyReadFlag = "17";
+    protocol::FunctionCMD->OnlyReadFlag = "17";
     view("Torque_value").setText("1");
     receive(readReply(40, 0x00, 0x40));
     EXPECT_EQ(text("StatusDetail_value"), "1 Items");
-    EXPECT_EQ(app::FunctionCMD->OnlyReadFlag, "18");
+    EXPECT_EQ(protocol::FunctionCMD->OnlyReadFlag, "18");
     EXPECT_EQ(takeFrames(), std::vector<Bytes>{readRequest(18)});
 
-    app::FunctionCMD->OnlyReadFlag = "20";
+    protocol::FunctionCMD->OnlyReadFlag = "20";
     receive(readReply(99, 0x00, 0x07));
     EXPECT_EQ(text("PresentLoad_value"), "7");
 }
 
 TEST_F(ReadReply, AReplyThatMatchesNothingEndsTheChain) {
-    app::FunctionCMD->OnlyReadFlag = std::nullopt;
+    protocol::FunctionCMD->OnlyReadFlag = std::nullopt;
     receive(readReply(40, 0x00, 0x33));
-    EXPECT_EQ(app::FunctionCMD->OnlyReadFlag, "");
+    EXPECT_EQ(protocol::FunctionCMD->OnlyReadFlag, "");
     EXPECT_EQ(text("StatusError_value"), "51");
     EXPECT_TRUE(fakes.log->contains("Read Error!"));
     EXPECT_TRUE(takeFrames().empty());
 }
 
 TEST_F(ReadReply, RepliesAreDroppedWhileTheDialIsDragged) {
-    app::limitFlag = "MouseIn";
+    state::limitFlag = "MouseIn";
     view("sID_value").setText("9");
     receive(readReply(1, 0x00, 0x05));
     EXPECT_EQ(text("sID_value"), "9");
-    EXPECT_EQ(app::returnSTR, std::nullopt);
+    EXPECT_EQ(state::returnSTR, std::nullopt);
     EXPECT_TRUE(takeFrames().empty());
-    EXPECT_TRUE(app::textFieldValue.empty());
+    EXPECT_TRUE(state::textFieldValue.empty());
 }
 
 TEST(StatusLists, ErrorBitsAreNumberedAndBit4IsNeverListed) {
@@ -146,14 +146,14 @@ TEST(StatusLists, DetailBitsLookOnlyAtBits4To7AndFollowTheTorquePolicy) {
 
 TEST_F(ReadReply, StatusListsAreKeptForHoverHelpAndTheirBitsLogged) {
     receive(readReply(16, 0x00, 0x04));
-    EXPECT_EQ(app::ErrorMsgShowToMegView["Error"], std::string(protocol::kStatusListSeparator) + "1. StatusErrorMsg2\n");
+    EXPECT_EQ(state::ErrorMsgShowToMegView["Error"], std::string(protocol::kStatusListSeparator) + "1. StatusErrorMsg2\n");
     EXPECT_TRUE(fakes.log->contains("bit=4,4"));
     EXPECT_TRUE(fakes.log->contains("bit=8,0"));
     EXPECT_TRUE(fakes.log->contains("StrToChar=4"));
 
     view("Torque_value").setText("0");
     receive(readReply(17, 0x00, 0x40));
-    EXPECT_EQ(app::ErrorMsgShowToMegView["Detail"], std::string(protocol::kStatusListSeparator) + "1. StatusDetailMsg60\n");
+    EXPECT_EQ(state::ErrorMsgShowToMegView["Detail"], std::string(protocol::kStatusListSeparator) + "1. StatusDetailMsg60\n");
     EXPECT_TRUE(fakes.log->contains("bit=40"));
 }
 

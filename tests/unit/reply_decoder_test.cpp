@@ -26,9 +26,9 @@ protected:
 
 TEST_F(ReplyDecoder, OneServoMakesTheEditorUsableAndStartsTheReadChain) {
     receive({0xFF, 0x05, 0x90, 0x01, 0xFE});
-    EXPECT_EQ(app::CanUseKestrel, "true");
-    EXPECT_EQ(app::ToolbarFlag, "MotorInitOK");
-    EXPECT_EQ(app::returnSTR, "");
+    EXPECT_EQ(state::CanUseKestrel, "true");
+    EXPECT_EQ(state::ToolbarFlag, "MotorInitOK");
+    EXPECT_EQ(state::returnSTR, "");
     EXPECT_EQ(text("errormsg"), "");
     EXPECT_EQ(text("ConnectStatus"), "Connected: usb-test-if00");
     EXPECT_TRUE(view("ContrainerView_WaitView").isHidden());
@@ -38,10 +38,10 @@ TEST_F(ReplyDecoder, OneServoMakesTheEditorUsableAndStartsTheReadChain) {
 }
 
 TEST_F(ReplyDecoder, NoServoShowsTheAlertBeforeTheFlagsChange) {
-    app::OptionalText flagWhileOpen = "unset", canUseWhileOpen = "unset";
+    state::OptionalText flagWhileOpen = "unset", canUseWhileOpen = "unset";
     fakes.alerts->onShow = [&](const platform::Alert&) {
-        flagWhileOpen = app::ToolbarFlag;
-        canUseWhileOpen = app::CanUseKestrel;
+        flagWhileOpen = state::ToolbarFlag;
+        canUseWhileOpen = state::CanUseKestrel;
     };
     receive({0xFF, 0x05, 0x90, 0x00, 0xFE});
 
@@ -51,10 +51,10 @@ TEST_F(ReplyDecoder, NoServoShowsTheAlertBeforeTheFlagsChange) {
     EXPECT_EQ(fakes.alerts->shown[0].buttons, std::vector<std::string>{"OK"});
     EXPECT_EQ(flagWhileOpen, "");
     EXPECT_EQ(canUseWhileOpen, std::nullopt);
-    EXPECT_EQ(app::ToolbarFlag, "MotorInitFail");
-    EXPECT_EQ(app::CanUseKestrel, "fail");
+    EXPECT_EQ(state::ToolbarFlag, "MotorInitFail");
+    EXPECT_EQ(state::CanUseKestrel, "fail");
     EXPECT_EQ(text("errormsg"), "No servo found");
-    EXPECT_EQ(app::returnSTR, "No servo found");
+    EXPECT_EQ(state::returnSTR, "No servo found");
     EXPECT_TRUE(fakes.log->contains("OK"));
     EXPECT_TRUE(takeFrames().empty());
     EXPECT_TRUE(view("ContrainerView_WaitView").isHidden());
@@ -63,17 +63,17 @@ TEST_F(ReplyDecoder, NoServoShowsTheAlertBeforeTheFlagsChange) {
 TEST_F(ReplyDecoder, TwoServosFailWithoutAnAlert) {
     receive({0xFF, 0x05, 0x90, 0x02, 0xFE});
     EXPECT_TRUE(fakes.alerts->shown.empty());
-    EXPECT_EQ(app::ToolbarFlag, "MotorInitFail");
-    EXPECT_EQ(app::CanUseKestrel, "fail");
+    EXPECT_EQ(state::ToolbarFlag, "MotorInitFail");
+    EXPECT_EQ(state::CanUseKestrel, "fail");
     EXPECT_EQ(text("errormsg"), "Too many servos");
 }
 
 TEST_F(ReplyDecoder, AnOddServoCountOnlyUpdatesTheStatusAndHidesTheWaitDialog) {
-    app::ToolbarFlag = "";
+    state::ToolbarFlag = "";
     receive({0xFF, 0x05, 0x90, 0x03, 0xFE});
-    EXPECT_EQ(app::ToolbarFlag, "");
-    EXPECT_EQ(app::CanUseKestrel, std::nullopt);
-    EXPECT_EQ(app::returnSTR, std::nullopt);
+    EXPECT_EQ(state::ToolbarFlag, "");
+    EXPECT_EQ(state::CanUseKestrel, std::nullopt);
+    EXPECT_EQ(state::returnSTR, std::nullopt);
     EXPECT_EQ(text("errormsg"), "old message");
     EXPECT_EQ(text("ConnectStatus"), "Connected: usb-test-if00");
     EXPECT_TRUE(view("ContrainerView_WaitView").isHidden());
@@ -81,17 +81,17 @@ TEST_F(ReplyDecoder, AnOddServoCountOnlyUpdatesTheStatusAndHidesTheWaitDialog) {
 }
 
 TEST_F(ReplyDecoder, DetectionWithoutAChosenPortShowsNoPortName) {
-    app::SelectSerial.reset();
+    state::SelectSerial.reset();
     receive({0xFF, 0x05, 0x90, 0x01, 0xFE});
     EXPECT_EQ(text("ConnectStatus"), "Connected: ");
 }
 
 TEST_F(ReplyDecoder, PositionReplyGivesThePositionForTheDial) {
     receive({0xFF, 0x06, 0x97, 0x03, 0xFF, 0xFE});
-    EXPECT_EQ(app::returnSTR, "1023");
-    EXPECT_EQ(app::ToolbarFlag, "UpdateMotorValue");
+    EXPECT_EQ(state::returnSTR, "1023");
+    EXPECT_EQ(state::ToolbarFlag, "UpdateMotorValue");
     receive({0xFF, 0x06, 0x97, 0x00, 0x00, 0xFE});
-    EXPECT_EQ(app::returnSTR, "0");
+    EXPECT_EQ(state::returnSTR, "0");
     EXPECT_TRUE(fakes.log->contains("1023"));
 }
 
@@ -105,10 +105,10 @@ TEST_F(ReplyDecoder, ErrorRepliesShowTheirMessage) {
     for (const auto& [code, message] : cases) {
         receive({0xFF, 0x05, 0xF9, code, 0xFE});
         EXPECT_EQ(text("errormsg"), message);
-        EXPECT_EQ(app::returnSTR, message);
+        EXPECT_EQ(state::returnSTR, message);
     }
     EXPECT_TRUE(takeFrames().empty());
-    EXPECT_EQ(app::ToolbarFlag, "");
+    EXPECT_EQ(state::ToolbarFlag, "");
 }
 
 TEST_F(ReplyDecoder, OnlyTheAcknowledgementOfItem15ShowsSetOk) {
@@ -119,7 +119,7 @@ TEST_F(ReplyDecoder, OnlyTheAcknowledgementOfItem15ShowsSetOk) {
     EXPECT_EQ(fakes.alerts->shown[0].message, "Written");
     EXPECT_EQ(fakes.alerts->shown[0].informative, "");
     EXPECT_EQ(fakes.alerts->shown[0].buttons, std::vector<std::string>{"OK"});
-    EXPECT_EQ(app::returnSTR, std::nullopt);
+    EXPECT_EQ(state::returnSTR, std::nullopt);
     EXPECT_TRUE(takeFrames().empty());
 }
 
@@ -131,11 +131,11 @@ TEST_F(ReplyDecoder, RebootAndResetRepliesReadTheSettingsAgain) {
 
 TEST_F(ReplyDecoder, UnknownCodesAndTheSetPositionReplyChangeNothing) {
     receive({0xFF, 0x04, 0x93, 0xFE});
-    EXPECT_EQ(app::returnSTR, "Null");
+    EXPECT_EQ(state::returnSTR, "Null");
     receive({0xFF, 0x04, 0x96, 0xFE});
-    EXPECT_EQ(app::returnSTR, std::nullopt);
+    EXPECT_EQ(state::returnSTR, std::nullopt);
     EXPECT_TRUE(takeFrames().empty());
-    EXPECT_EQ(app::ToolbarFlag, "");
+    EXPECT_EQ(state::ToolbarFlag, "");
     EXPECT_EQ(text("errormsg"), "old message");
 }
 
@@ -153,11 +153,11 @@ TEST_F(ReplyDecoder, FramesTooShortForTheirLayoutAreIgnoredWithOneLogLine) {
         receive(frame);
         EXPECT_EQ(fakes.log->lines.size(), 1u) << hexText(frame);
         EXPECT_NE(fakes.log->lines[0].find("ignored"), std::string::npos);
-        EXPECT_EQ(app::returnSTR, std::nullopt);
+        EXPECT_EQ(state::returnSTR, std::nullopt);
     }
     EXPECT_TRUE(takeFrames().empty());
     EXPECT_TRUE(fakes.alerts->shown.empty());
-    EXPECT_EQ(app::ToolbarFlag, "");
+    EXPECT_EQ(state::ToolbarFlag, "");
     EXPECT_EQ(text("sID_value"), "");
 }
 

@@ -27,7 +27,7 @@ protected:
     void SetUp() override {
         LinkFixture::SetUp();
         view("RXcmd").setText("before");
-        app::returnSTR = kUntouched;
+        state::returnSTR = kUntouched;
         for (const char* key : {"sID_value", "CalibrationAngle_value", "PresentLoad_value"}) view(key).setText("7");
     }
 };
@@ -37,7 +37,7 @@ TEST_P(ReplyReception, HandlesTheBlock) {
     receive(c.block);
 
     EXPECT_EQ(text("RXcmd"), c.monitor ? c.monitor : "before");
-    EXPECT_EQ(app::returnSTR != kUntouched, c.decoded);
+    EXPECT_EQ(state::returnSTR != kUntouched, c.decoded);
     EXPECT_EQ(takeFrames(), c.frames);
     EXPECT_EQ(text("sID_value").empty(), c.fieldsCleared);
     EXPECT_EQ(text("CalibrationAngle_value").empty(), c.fieldsCleared);
@@ -67,16 +67,16 @@ INSTANTIATE_TEST_SUITE_P(Blocks, ReplyReception, ::testing::ValuesIn(kBlocks),
 using ReceptionWhileCancelled = LinkFixture;
 
 TEST_F(ReceptionWhileCancelled, FramesAreIgnoredButTheNotConnectedNoticeStillClearsTheFields) {
-    for (const app::OptionalText& flag : {app::OptionalText("disconnect"), app::OptionalText()}) {
-        app::CancelConnectFlag = flag;
+    for (const state::OptionalText& flag : {state::OptionalText("disconnect"), state::OptionalText()}) {
+        state::CancelConnectFlag = flag;
         view("RXcmd").setText("before");
         view("sID_value").setText("5");
-        app::returnSTR = kUntouched;
+        state::returnSTR = kUntouched;
 
         receive({0xFF, 0x05, 0x90, 0x01, 0xFE});
         receive({0xFF, 0x05, 0x90});
         EXPECT_EQ(text("RXcmd"), "before");
-        EXPECT_EQ(app::returnSTR, kUntouched);
+        EXPECT_EQ(state::returnSTR, kUntouched);
         EXPECT_TRUE(takeFrames().empty());
         EXPECT_EQ(text("sID_value"), "5");
 

@@ -30,7 +30,7 @@ protected:
 
     std::vector<std::string> registeredNames() {
         std::vector<std::string> names;
-        for (const auto& port : app::allSerialPortsInfo) names.push_back(port->name());
+        for (const auto& port : state::allSerialPortsInfo) names.push_back(port->name());
         return names;
     }
 
@@ -51,36 +51,36 @@ TEST_F(SerialHandling, OnlyPortsWhoseNameBeginsWithUsbAreRegisteredInCreationOrd
 TEST_F(SerialHandling, LaunchTitlesMenusClearsTheStateAndStartsSerialHandling) {
     delegate->menus.port = std::make_shared<platform::fakes::InMemoryView>();
     fakes.strings->entries["port_setting"] = "Serial Port…";
-    app::ToolbarFlag = "RebootServo";
-    app::FunctionCMD.reset();
+    state::ToolbarFlag = "RebootServo";
+    protocol::FunctionCMD.reset();
     fakes.ports->ports = {makePort("usb-A", "/dev/ttyUSB0")};
     delegate->applicationDidFinishLaunching();
     EXPECT_EQ(delegate->menus.port->text(), "Serial Port…");
-    EXPECT_EQ(app::ToolbarFlag, "");
-    EXPECT_EQ(app::returnSTR, "");
-    EXPECT_NE(app::FunctionCMD, nullptr);
-    EXPECT_EQ(app::allSerialPortsInfo.size(), 1u);
-    EXPECT_EQ(app::SelectSerial, nullptr);
+    EXPECT_EQ(state::ToolbarFlag, "");
+    EXPECT_EQ(state::returnSTR, "");
+    EXPECT_NE(protocol::FunctionCMD, nullptr);
+    EXPECT_EQ(state::allSerialPortsInfo.size(), 1u);
+    EXPECT_EQ(state::SelectSerial, nullptr);
 }
 
 TEST_F(SerialHandling, MenuCommandsPlaceTheirRequestOnlyWhileTheStateWordIsEmpty) {
-    app::ToolbarFlag = "";
+    state::ToolbarFlag = "";
     delegate->RebootServo();
     delegate->ResetServo();
     delegate->DetectionMotro();
-    EXPECT_EQ(app::ToolbarFlag, "RebootServo");
-    app::ToolbarFlag = "";
+    EXPECT_EQ(state::ToolbarFlag, "RebootServo");
+    state::ToolbarFlag = "";
     delegate->DetectionMotro();
-    EXPECT_EQ(app::ToolbarFlag, "DetectionMotro");
+    EXPECT_EQ(state::ToolbarFlag, "DetectionMotro");
 }
 
 TEST_F(SerialHandling, OpeningTheChosenPortSendsTheInitCommandAfterItReportsOpen) {
     auto chosen = makePort("usb-A", "/dev/ttyUSB0");
-    app::allSerialPortsInfo = {chosen};
-    app::selectPort = 0;
+    state::allSerialPortsInfo = {chosen};
+    state::selectPort = 0;
     app::appdelegate->serialFormat();
 
-    EXPECT_EQ(app::SelectSerial, chosen);
+    EXPECT_EQ(state::SelectSerial, chosen);
     EXPECT_EQ(chosen->baudRate(), 115200);
     EXPECT_EQ(chosen->delegate(), app::appdelegate.get());
     EXPECT_EQ(fakes.pause->pauses, (std::vector<double>{5.0, 0.05}));
@@ -166,7 +166,7 @@ TEST_F(SerialHandling, RemovingRegisteredPortsDropsThemAndEmptiesTheSettingField
     EXPECT_EQ(fakes.notifications->delivered.back().informativeText, "Port ttyS1 left");
 
     fakes.ports->unplug({a, b});
-    EXPECT_TRUE(app::allSerialPortsInfo.empty());
+    EXPECT_TRUE(state::allSerialPortsInfo.empty());
     EXPECT_EQ(text("sID_value"), "");
     EXPECT_FALSE(view("sID_value").isEnabled());
     EXPECT_FALSE(view("CalibrationAngle_value").isEnabled());

@@ -6,9 +6,9 @@
 
 #include <deque>
 
+#include "protocol/parameter_map.h"
 #include "sim/mcu.h"
 #include "sim/servo_model.h"
-#include "protocol/parameter_map.h"
 #include "support/link_fixture.h"
 
 namespace kestrel::testing {
@@ -42,13 +42,13 @@ protected:
 };
 
 TEST_F(ServoExchange, DetectionReadChainAndWriteBurst) {
-    app::FunctionCMD->Init_Servo();
+    protocol::FunctionCMD->Init_Servo();
     deliverReplies();
 
     std::vector<Bytes> expected = {{0xFF, 0x04, 0x90, 0xFE}};
     for (std::uint8_t item = 1; item <= 20; ++item) expected.push_back({0xFF, 0x05, 0x91, item, 0xFE});
     EXPECT_EQ(takeFrames(), expected);
-    EXPECT_EQ(app::CanUseKestrel, "true");
+    EXPECT_EQ(state::CanUseKestrel, "true");
 
     // The settings show the servo's factory values; the live values are filled in.
     for (int item = 1; item <= 15; ++item) {
@@ -64,7 +64,7 @@ TEST_F(ServoExchange, DetectionReadChainAndWriteBurst) {
     // The user edits two fields; the burst writes all fifteen before any reply is taken in.
     view("MaxTemp_value").setText("65");
     view("CalibrationAngle_value").setText("-12");
-    for (int item = 1; item <= 15; ++item) app::FunctionCMD->WriteMotorParameter(item);
+    for (int item = 1; item <= 15; ++item) protocol::FunctionCMD->WriteMotorParameter(item);
     const auto writes = takeFrames();
     ASSERT_EQ(writes.size(), 15u);
     for (std::uint8_t item = 1; item <= 15; ++item) {
@@ -84,7 +84,7 @@ TEST_F(ServoExchange, DetectionReadChainAndWriteBurst) {
 }
 
 TEST_F(ServoExchange, ABrokenReplyRestartsTheChainFromItem1) {
-    app::FunctionCMD->ReadMotorParameter(1);
+    protocol::FunctionCMD->ReadMotorParameter(1);
     replies.clear();
     takeFrames();
     receive({0xFF, 0x07, 0x91, 0x01, 0x00});  // the first half of a split reply

@@ -40,7 +40,7 @@ TEST_F(SettingEntry, AcceptsOrRefusesAndRestoresTheLastReadText) {
         const auto* row = editor::settingBoundsFor(c.identifier);
         ASSERT_NE(row, nullptr) << c.identifier;
         const auto* item = protocol::parameterItem(row->item);
-        app::textFieldValue[item->lastReadKey] = "last";
+        state::textFieldValue[item->lastReadKey] = "last";
         auto& field = view(item->fieldKey);
         field.setText(c.typed);
         fakes.alerts->shown.clear();
@@ -73,7 +73,7 @@ class PositionEntry : public LinkFixture {
 protected:
     void SetUp() override {
         LinkFixture::SetUp();
-        app::CanUseKestrel = "true";
+        state::CanUseKestrel = "true";
     }
     void typeAndCommit(const std::string& text) {
         angle().setText(text);
@@ -127,13 +127,13 @@ TEST_F(PositionEntry, LeadingZerosAndTheEmptyTextArePositions) {
 }
 
 TEST_F(PositionEntry, TheCommitSendsOnlyWhileAServoIsUsableAndTheLastPressWasOnTheDial) {
-    app::CanUseKestrel = "fail";
+    state::CanUseKestrel = "fail";
     typeAndCommit("300");
-    app::CanUseKestrel.reset();
+    state::CanUseKestrel.reset();
     typeAndCommit("301");
     EXPECT_TRUE(port->written.empty());
 
-    app::CanUseKestrel = "true";
+    state::CanUseKestrel = "true";
     textMouseFlag = "MouseDown";
     angle().setText("abc");
     field.controlTextDidEndEditing("angle");

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "app/command_line.h"
-#include "app/shared_state.h"
 #include "app/startup_tables.h"
 #include "platform/fakes/fakes.h"
+#include "state/shared_state.h"
 
 namespace kestrel::app {
 namespace {
+
+using namespace state;
 
 TEST(Startup, LogsTheKeyCountAndOneLinePerKey) {
     platform::fakes::FakeServices services;

@@ -43,45 +43,45 @@ TEST_F(ConfigDialog, ConfirmIsEnabledOnlyWhileThereIsAPortAndTheListFollowsTheRe
     EXPECT_FALSE(confirm()->isEnabled());
     EXPECT_EQ(combo()->count(), 0);
 
-    app::allSerialPortsInfo = {first, second};
+    state::allSerialPortsInfo = {first, second};
     QTRY_COMPARE_WITH_TIMEOUT(combo()->count(), 2, 3000);
     EXPECT_TRUE(confirm()->isEnabled());
     EXPECT_EQ(combo()->itemText(1), "usb-second");
 
-    app::allSerialPortsInfo.clear();
+    state::allSerialPortsInfo.clear();
     QTRY_COMPARE_WITH_TIMEOUT(combo()->count(), 0, 3000);
     EXPECT_FALSE(confirm()->isEnabled());
 }
 
 TEST_F(ConfigDialog, APickTakesEffectAtOnceAndCancelOpensNothing) {
-    app::allSerialPortsInfo = {first, second};
+    state::allSerialPortsInfo = {first, second};
     dialog->reloadPorts();
-    app::ToolbarFlag = "";
+    state::ToolbarFlag = "";
     dialog->comboBoxSelectionDidChange(1);
-    EXPECT_EQ(app::SelectSerial, second);
-    EXPECT_EQ(app::selectPort, 1);
+    EXPECT_EQ(state::SelectSerial, second);
+    EXPECT_EQ(state::selectPort, 1);
     EXPECT_TRUE(fakes.log->contains("select=1,Value=usb-second"));
 
     dialog->show();
     QTest::mouseClick(dialog->findChild<QPushButton*>("cancel"), Qt::LeftButton);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(first->openCalls + second->openCalls, 0);
-    EXPECT_EQ(app::ToolbarFlag, "");
+    EXPECT_EQ(state::ToolbarFlag, "");
     EXPECT_TRUE(view("ContrainerView_WaitView").isHidden());
 }
 
 TEST_F(ConfigDialog, ConfirmShowsTheWaitDialogSetsTheStateThenOpensThePort) {
-    app::allSerialPortsInfo = {first, second};
-    app::CancelConnectFlag = "disconnect";  // an earlier attempt was given up
+    state::allSerialPortsInfo = {first, second};
+    state::CancelConnectFlag = "disconnect";  // an earlier attempt was given up
     dialog->reloadPorts();
     struct AtOpen {
         bool waitShown;
         std::string waitText;
-        app::OptionalText toolbar, cancel;
+        state::OptionalText toolbar, cancel;
     } atOpen{};
     first->onOpen = [&] {
-        atOpen = {!view("ContrainerView_WaitView").isHidden(), text("WaitContent"), app::ToolbarFlag,
-                  app::CancelConnectFlag};
+        atOpen = {!view("ContrainerView_WaitView").isHidden(), text("WaitContent"), state::ToolbarFlag,
+                  state::CancelConnectFlag};
     };
     first->reportOpen = false;  // a real port reports the open later, from its reader
     dialog->show();
@@ -93,14 +93,14 @@ TEST_F(ConfigDialog, ConfirmShowsTheWaitDialogSetsTheStateThenOpensThePort) {
     EXPECT_EQ(atOpen.toolbar, "InitSerialPort");
     EXPECT_EQ(atOpen.cancel, "");
     EXPECT_EQ(first->baudRate(), 115200);
-    EXPECT_EQ(app::SelectSerial, first);
+    EXPECT_EQ(state::SelectSerial, first);
     EXPECT_EQ(fakes.pause->pauses, std::vector<double>{0.05});
     EXPECT_FALSE(dialog->isVisible());
 }
 
 TEST_F(ConfigDialog, ConfirmReusesAnEarlierPick) {
-    app::allSerialPortsInfo = {first, second};
-    app::selectPort = 1;
+    state::allSerialPortsInfo = {first, second};
+    state::selectPort = 1;
     dialog->reloadPorts();
     EXPECT_EQ(combo()->currentIndex(), 1);
     dialog->done();
@@ -109,8 +109,8 @@ TEST_F(ConfigDialog, ConfirmReusesAnEarlierPick) {
 }
 
 TEST_F(ConfigDialog, ConfirmAfterThePortWentAwayOpensNothingAndSaysSo) {
-    app::allSerialPortsInfo = {first};
-    app::selectPort = 1;
+    state::allSerialPortsInfo = {first};
+    state::selectPort = 1;
     fakes.strings->entries["Serial_port_not_available"] = "Port gone";
     dialog->done();
     EXPECT_EQ(first->openCalls, 0);

@@ -24,49 +24,49 @@ const std::vector<std::string> kEditorEntries = {
 };
 
 TEST_F(EditorTest, RegistersItsTwentySevenViewsInTableOrder) {
-    EXPECT_EQ(app::ObjectDictionaryArray.keys(), kEditorEntries);
+    EXPECT_EQ(state::ObjectDictionaryArray.keys(), kEditorEntries);
     // Each entry reaches the editor's own view of that name.
-    app::ObjectDictionaryArray.find("MaxLoad_value")->setText("300");
+    state::ObjectDictionaryArray.find("MaxLoad_value")->setText("300");
     EXPECT_EQ(text("MaxLoad_value"), "300");
-    EXPECT_EQ(app::ObjectDictionaryArray.find("ContainerView_MsgView")->isHidden(),
+    EXPECT_EQ(state::ObjectDictionaryArray.find("ContainerView_MsgView")->isHidden(),
               child("ContrainerView_MsgView")->isHidden());
 }
 
 TEST_F(EditorTest, KeepsEntriesThatTheEmbeddedDialogsMadeFirst) {
     editor.reset();
-    app::resetSharedState();
+    app::resetProgramState();
     auto content = std::make_shared<InMemoryView>("dialog text");
-    app::ObjectDictionaryArray.add("_MsgContent", content);
-    app::ObjectDictionaryArray.add("WaitContent", std::make_shared<InMemoryView>());
-    app::ObjectDictionaryArray.add("CloseButtonView", std::make_shared<InMemoryView>());
+    state::ObjectDictionaryArray.add("_MsgContent", content);
+    state::ObjectDictionaryArray.add("WaitContent", std::make_shared<InMemoryView>());
+    state::ObjectDictionaryArray.add("CloseButtonView", std::make_shared<InMemoryView>());
 
     editor = std::make_unique<editor::ViewController>();
 
-    auto keys = app::ObjectDictionaryArray.keys();
+    auto keys = state::ObjectDictionaryArray.keys();
     ASSERT_EQ(keys.size(), 30u);
     EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + 3),
               (std::vector<std::string>{"_MsgContent", "WaitContent", "CloseButtonView"}));
     EXPECT_EQ(std::vector<std::string>(keys.begin() + 3, keys.end()), kEditorEntries);
-    EXPECT_EQ(app::ObjectDictionaryArray.find("_MsgContent"), content.get());
+    EXPECT_EQ(state::ObjectDictionaryArray.find("_MsgContent"), content.get());
 }
 
 TEST_F(EditorTest, StartsWithHiddenDialogsAndTheStartUpTexts) {
     EXPECT_TRUE(child("ContrainerView_MsgView")->isHidden());
     EXPECT_TRUE(child("ContrainerView_WaitView")->isHidden());
-    EXPECT_EQ(app::ObjectDictionaryArray.find("errormsg")->text(), "Please_choose_COM_Port_and_Connect_to_device");
-    EXPECT_EQ(app::ObjectDictionaryArray.find("ConnectStatus")->text(), "Not_connect");
-    EXPECT_EQ(app::limitFlag, "");
+    EXPECT_EQ(state::ObjectDictionaryArray.find("errormsg")->text(), "Please_choose_COM_Port_and_Connect_to_device");
+    EXPECT_EQ(state::ObjectDictionaryArray.find("ConnectStatus")->text(), "Not_connect");
+    EXPECT_EQ(state::limitFlag, "");
     EXPECT_EQ(editor->TextMouseFlag, "");
     EXPECT_EQ(editor->str, "");
     EXPECT_EQ(editor->cmdcnt, 1);
     EXPECT_EQ(editor->cnt, 30);
-    EXPECT_EQ(app::ErrorMsgShowToMegView, (std::map<std::string, std::string>{{"Detail", ""}, {"Error", ""}}));
+    EXPECT_EQ(state::ErrorMsgShowToMegView, (std::map<std::string, std::string>{{"Detail", ""}, {"Error", ""}}));
 }
 
 TEST_F(EditorTest, CreatesTheControllerThatOwnsThePortAndItsOwnCommandObject) {
     ASSERT_NE(app::appdelegate, nullptr);
     ASSERT_NE(editor->FunctionCMD(), nullptr);
-    EXPECT_NE(editor->FunctionCMD(), app::FunctionCMD);
+    EXPECT_NE(editor->FunctionCMD(), protocol::FunctionCMD);
     // A second editor replaces the controller.
     const auto first = app::appdelegate;
     editor::ViewController second;
@@ -78,10 +78,10 @@ TEST_F(EditorTest, LastReadTableHoldsTheFieldTextsOfTheMoment) {
         {"sID", ""},    {"maxTemp", ""}, {"minVolt", ""},  {"maxVolt", ""},  {"maxLoad", ""},  {"kp", ""},
         {"ki", ""},     {"kd", ""},      {"overTemp", ""}, {"overVolt", ""}, {"overLoad", ""}, {"calibrationAngle", ""},
     };
-    EXPECT_EQ(app::textFieldValue, empty);
+    EXPECT_EQ(state::textFieldValue, empty);
     // A copy of the text, not a reference to the field.
     child<QLineEdit>("MaxTemp_value")->setText("70");
-    EXPECT_EQ(app::textFieldValue.at("maxTemp"), "");
+    EXPECT_EQ(state::textFieldValue.at("maxTemp"), "");
 }
 
 TEST_F(EditorTest, KnobReferenceIsTheDialCentreLessHalfTheKnob) {
@@ -103,7 +103,7 @@ TEST_F(EditorTest, LogsTheKeyListOnceWithEveryHelpEntry) {
     EXPECT_EQ(entry->back(), '\n');
 
     // With no keys the entry is a single line break.
-    app::Key.clear();
+    state::Key.clear();
     services.log->lines.clear();
     editor::ViewController second;
     EXPECT_TRUE(services.log->contains("\n"));
@@ -114,8 +114,8 @@ TEST_F(EditorTest, RefreshTimerTicksEveryTenMilliseconds) {
     ASSERT_NE(timer, nullptr);
     EXPECT_TRUE(timer->isActive());
     EXPECT_EQ(timer->interval(), 10);
-    app::ToolbarFlag = "DetectionMotro";
-    EXPECT_TRUE(QTest::qWaitFor([] { return app::ToolbarFlag == ""; }, 5000));
+    state::ToolbarFlag = "DetectionMotro";
+    EXPECT_TRUE(QTest::qWaitFor([] { return state::ToolbarFlag == ""; }, 5000));
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST_F(DialTest, PressesMoveTheKnobAndShowThePosition) {
         EXPECT_EQ(frame.size(), QSize(22, 22));
         EXPECT_EQ(p.quadrant != nullptr && services.log->contains(p.quadrant), p.quadrant != nullptr);
         EXPECT_EQ(editor->TextMouseFlag, "");
-        EXPECT_EQ(app::limitFlag, "");  // a press alone does not set it
+        EXPECT_EQ(state::limitFlag, "");  // a press alone does not set it
     }
 }
 
@@ -90,21 +90,21 @@ TEST_F(DialTest, TheEdgesOfTheDialBoxAreOutside) {
 TEST_F(DialTest, DragsSetLimitFlagAndReleasesClearIt) {
     const QRect knobBefore = child("MotorPoint")->geometry();
     drag(100, 100);  // outside the dial: only the flag
-    EXPECT_EQ(app::limitFlag, "MouseIn");
+    EXPECT_EQ(state::limitFlag, "MouseIn");
     EXPECT_EQ(child("MotorPoint")->geometry(), knobBefore);
     EXPECT_EQ(editor->TextMouseFlag, "");  // drags leave it alone
 
     drag(817, 600);
     EXPECT_EQ(text("angle"), "511");
     release(817, 600);
-    EXPECT_EQ(app::limitFlag, "");
+    EXPECT_EQ(state::limitFlag, "");
     EXPECT_EQ(services.log->lines.back(), "MouseUp");
 
     // Every release clears it, also one after a press without a drag.
-    app::limitFlag = "MouseIn";
+    state::limitFlag = "MouseIn";
     press(880, 539);
     release(880, 539);
-    EXPECT_EQ(app::limitFlag, "");
+    EXPECT_EQ(state::limitFlag, "");
 }
 
 TEST_F(DialTest, SendsThePositionOnEveryPressAndDragOnlyWithAServo) {
@@ -114,7 +114,7 @@ TEST_F(DialTest, SendsThePositionOnEveryPressAndDragOnlyWithAServo) {
     EXPECT_TRUE(port->written.empty());
     EXPECT_EQ(text("TXcmd"), "817");  // the knob point stays in the monitor
 
-    app::CanUseKestrel = "true";
+    state::CanUseKestrel = "true";
     press(880, 539);
     drag(817, 600);
     drag(817, 480);
@@ -133,7 +133,7 @@ TEST_F(DialTest, SendsThePositionOnEveryPressAndDragOnlyWithAServo) {
 TEST_F(DialTest, ThePressOnTheCentreHasNoDirection) {
     const QRect knobBefore = child("MotorPoint")->geometry();
     auto port = attachPort();
-    app::CanUseKestrel = "true";
+    state::CanUseKestrel = "true";
     editor->TextMouseFlag = "MouseDown";
     press(817, 539);
     EXPECT_EQ(child("MotorPoint")->geometry(), knobBefore);
@@ -143,7 +143,7 @@ TEST_F(DialTest, ThePressOnTheCentreHasNoDirection) {
 
 TEST_F(DialTest, UpdateMotorValuePlacesTheKnobAndSendsNothing) {
     auto port = attachPort();
-    app::CanUseKestrel = "true";
+    state::CanUseKestrel = "true";
     const struct {
         std::int32_t position;
         double theta;

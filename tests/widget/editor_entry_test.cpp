@@ -42,7 +42,7 @@ protected:
 TEST_F(EditorEntry, ReturnInASettingFieldChecksItAndRestoresARefusedEntry) {
     auto* id = child<QLineEdit>("sID_value");
     id->setEnabled(true);
-    app::textFieldValue["sID"] = "1";
+    state::textFieldValue["sID"] = "1";
     id->setFocus();
     QTest::keyClicks(id, "300");
     QTest::keyClick(id, Qt::Key_Return);
@@ -57,7 +57,7 @@ TEST_F(EditorEntry, ReturnInASettingFieldChecksItAndRestoresARefusedEntry) {
 }
 
 TEST_F(EditorEntry, TextsTheServoPutInAreNotCheckedAndAClickInAndOutSendsNothing) {
-    app::CanUseKestrel = "true";
+    state::CanUseKestrel = "true";
     auto* maxTemp = child<QLineEdit>("MaxTemp_value");
     maxTemp->setEnabled(true);
     maxTemp->setText("254");  // as a read reply puts it in
@@ -115,7 +115,7 @@ TEST_F(EditorEntry, PointerMovesOverChildWidgetsGiveHoverHelp) {
     hover(child("NoticeMSGview"), 100, 400);
     EXPECT_EQ(notice(), "The servo's bus address.");
 
-    app::ErrorMsgShowToMegView["Error"] = "\n---\n1. Too hot\n";
+    state::ErrorMsgShowToMegView["Error"] = "\n---\n1. Too hot\n";
     hover(child("StatusError_value"), 560, 200);
     EXPECT_EQ(notice(), "Status errors:\n---\n1. Too hot\n\n");
 }

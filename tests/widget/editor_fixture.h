@@ -12,17 +12,17 @@
 #include <memory>
 
 #include "app/app_delegate.h"
-#include "app/shared_state.h"
 #include "app/startup_tables.h"
 #include "editor/view_controller.h"
 #include "platform/fakes/fakes.h"
+#include "state/shared_state.h"
 
 namespace kestrel::widget_tests {
 
 class EditorTest : public ::testing::Test {
 public:  // open to the table-driven cases
     void SetUp() override {
-        app::resetSharedState();
+        app::resetProgramState();
         app::buildStartupTables();
         services.log->lines.clear();
         editor = std::make_unique<editor::ViewController>();
@@ -30,7 +30,7 @@ public:  // open to the table-driven cases
 
     void TearDown() override {
         editor.reset();
-        app::resetSharedState();
+        app::resetProgramState();
     }
 
     template <typename T = QWidget>

@@ -29,11 +29,11 @@ class RefreshTest : public EditorTest {
 public:
     void SetUp() override {
         EditorTest::SetUp();
-        app::ObjectDictionaryArray.add("_MsgContent", msgContent);
-        app::ObjectDictionaryArray.add("WaitContent", waitContent);
+        state::ObjectDictionaryArray.add("_MsgContent", msgContent);
+        state::ObjectDictionaryArray.add("WaitContent", waitContent);
         closeButton->setHidden(true);
-        app::ObjectDictionaryArray.add("CloseButtonView", closeButton);
-        app::ToolbarFlag = "";
+        state::ObjectDictionaryArray.add("CloseButtonView", closeButton);
+        state::ToolbarFlag = "";
     }
 
     std::vector<QWidget*> taggedViews() const {
@@ -54,7 +54,7 @@ public:
         ASSERT_EQ(tagged.size(), 5u);
         for (QWidget* view : tagged) EXPECT_EQ(view->isEnabled(), enabled) << view->objectName().toStdString();
         for (int i = 0; i < 15; ++i) {
-            const auto* view = app::ObjectDictionaryArray.find(protocol::kSettingFieldKeys[i]);
+            const auto* view = state::ObjectDictionaryArray.find(protocol::kSettingFieldKeys[i]);
             EXPECT_EQ(view->isEnabled(), enabled) << protocol::kSettingFieldKeys[i];
             EXPECT_EQ(view->toolTip(), enabled ? kToolTipKeys[i] : "") << protocol::kSettingFieldKeys[i];
         }
@@ -67,10 +67,10 @@ public:
 
 struct StateWordCase {
     const char* name;
-    app::OptionalText word;
-    app::OptionalText canUse;
+    state::OptionalText word;
+    state::OptionalText canUse;
     const char* returnText;
-    app::OptionalText wordAfter;  // the state word after the tick
+    state::OptionalText wordAfter;  // the state word after the tick
     std::function<void(RefreshTest&)> expect;
 };
 
@@ -133,12 +133,12 @@ const StateWordCase kStateWords[] = {
 
 TEST_P(StateWordTest, ActsOnceAtTheNextTick) {
     const auto& c = GetParam();
-    app::CanUseKestrel = c.canUse;
-    app::returnSTR = c.returnText;
-    app::ToolbarFlag = c.word;
+    state::CanUseKestrel = c.canUse;
+    state::returnSTR = c.returnText;
+    state::ToolbarFlag = c.word;
     services.log->lines.clear();
     editor->update();
-    EXPECT_EQ(app::ToolbarFlag, c.wordAfter);
+    EXPECT_EQ(state::ToolbarFlag, c.wordAfter);
     c.expect(*this);
 }
 
@@ -158,7 +158,7 @@ TEST_F(RefreshTest, ErrorAlertAnswersAreLogged) {
 }
 
 TEST_F(RefreshTest, CountdownTimesOutAtTheThirtiethStep) {
-    app::ToolbarFlag = "InitSerialPort";
+    state::ToolbarFlag = "InitSerialPort";
     editor->update();
     for (int step = 29; step >= 1; --step) {
         editor->ConnectTimeout();
@@ -173,18 +173,18 @@ TEST_F(RefreshTest, CountdownTimesOutAtTheThirtiethStep) {
     EXPECT_FALSE(editor->TimerCnt->isActive());
     EXPECT_FALSE(closeButton->isHidden());
     EXPECT_EQ(waitContent->text(), "Please_check_device_is_ready");
-    EXPECT_EQ(app::ObjectDictionaryArray.find("ConnectStatus")->text(), "Not_connect");
+    EXPECT_EQ(state::ObjectDictionaryArray.find("ConnectStatus")->text(), "Not_connect");
     EXPECT_EQ(editor->cnt, 30);
-    EXPECT_EQ(app::ToolbarFlag, "");
+    EXPECT_EQ(state::ToolbarFlag, "");
 }
 
 TEST_F(RefreshTest, SecondInitSerialPortRestartsWithOneTimer) {
-    app::ToolbarFlag = "InitSerialPort";
+    state::ToolbarFlag = "InitSerialPort";
     editor->update();
     editor->ConnectTimeout();
     editor->ConnectTimeout();
     ASSERT_EQ(editor->cnt, 28);
-    app::ToolbarFlag = "InitSerialPort";
+    state::ToolbarFlag = "InitSerialPort";
     editor->update();
     EXPECT_EQ(editor->cnt, 30);
     EXPECT_TRUE(editor->TimerCnt->isActive());
@@ -192,23 +192,23 @@ TEST_F(RefreshTest, SecondInitSerialPortRestartsWithOneTimer) {
 }
 
 TEST_F(RefreshTest, CountdownStepsComeFromItsTimer) {
-    app::ToolbarFlag = "InitSerialPort";
+    state::ToolbarFlag = "InitSerialPort";
     editor->update();
     EXPECT_TRUE(QTest::qWaitFor([&] { return services.log->contains("cnt=29"); }, 5000));
 }
 
 TEST_F(RefreshTest, TimersSkipTicksWhileTheMainThreadIsBusy) {
-    app::ToolbarFlag = "InitSerialPort";
+    state::ToolbarFlag = "InitSerialPort";
     editor->update();
     editor->TimerCnt->setInterval(20);
     {
         platform::MainThreadGate::BusyScope modal;
-        app::ToolbarFlag = "DetectionMotro";
+        state::ToolbarFlag = "DetectionMotro";
         QTest::qWait(200);
-        EXPECT_EQ(app::ToolbarFlag, "DetectionMotro");
+        EXPECT_EQ(state::ToolbarFlag, "DetectionMotro");
         EXPECT_EQ(editor->cnt, 30);
     }
-    EXPECT_TRUE(QTest::qWaitFor([] { return app::ToolbarFlag == ""; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return state::ToolbarFlag == ""; }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor->cnt < 30; }, 5000));
 }
 

@@ -31,8 +31,8 @@ protected:
     QWidget* waitContainer() { return child("ContrainerView_WaitView"); }
 
     void requestConfirmation(const char* word) {
-        app::CanUseKestrel = "true";
-        app::ToolbarFlag = word;
+        state::CanUseKestrel = "true";
+        state::ToolbarFlag = word;
         editor->update();
         ASSERT_FALSE(msgContainer()->isHidden());
     }
@@ -42,7 +42,7 @@ protected:
 };
 
 TEST_F(EmbeddedDialogs, RegisterTheirViewsAfterTheEditorsAndShowTheirTexts) {
-    const auto keys = app::ObjectDictionaryArray.keys();
+    const auto keys = state::ObjectDictionaryArray.keys();
     ASSERT_EQ(keys.size(), 30u);
     EXPECT_EQ(std::vector<std::string>(keys.end() - 3, keys.end()),
               (std::vector<std::string>{"_MsgContent", "WaitContent", "CloseButtonView"}));
@@ -50,7 +50,7 @@ TEST_F(EmbeddedDialogs, RegisterTheirViewsAfterTheEditorsAndShowTheirTexts) {
     EXPECT_EQ(dialogs.wait->WaitTittle()->text(), "Confirm");
     EXPECT_EQ(dialogs.wait->WaitContent()->text(), "Starting");
     EXPECT_TRUE(dialogs.wait->CloseButtonView()->isHidden());
-    EXPECT_EQ(app::CancelConnectFlag, "") << "replies are processed once the wait dialog is built";
+    EXPECT_EQ(state::CancelConnectFlag, "") << "replies are processed once the wait dialog is built";
 }
 
 TEST_F(EmbeddedDialogs, ConfirmSendsExactlyOneRebootOrResetAndHidesTheDialog) {
@@ -82,14 +82,14 @@ TEST_F(EmbeddedDialogs, TheWaitDialogsCloseButtonGivesUpAndALateReplyChangesNoth
     waitContainer()->show();
     dialogs.wait->CloseButtonView()->show();
     QTest::mouseClick(dialogs.wait->CloseButton(), Qt::LeftButton);
-    EXPECT_EQ(app::ToolbarFlag, "MotorInitFail");
-    EXPECT_EQ(app::CancelConnectFlag, "disconnect");
+    EXPECT_EQ(state::ToolbarFlag, "MotorInitFail");
+    EXPECT_EQ(state::CancelConnectFlag, "disconnect");
     EXPECT_TRUE(waitContainer()->isHidden());
 
     // The late detection reply is ignored: the editor stays as the close left it.
     editor->update();
     port->receive({0xFF, 0x05, 0x90, 0x01, 0xFE});
-    EXPECT_NE(app::CanUseKestrel, "true");
+    EXPECT_NE(state::CanUseKestrel, "true");
     EXPECT_TRUE(port->written.empty());
     EXPECT_FALSE(child("sID_value")->isEnabled());
 }

@@ -14,7 +14,7 @@ public:
     void SetUp() override {
         EditorTest::SetUp();
         window = std::make_unique<app::WindowsCtrl>(delegate);
-        app::ToolbarFlag = "";  // as launch leaves it
+        state::ToolbarFlag = "";  // as launch leaves it
     }
     void TearDown() override {
         window.reset();
@@ -34,29 +34,29 @@ TEST_F(MenuCommandsTest, EachCommandRequestsItsWord) {
     const std::pair<const char*, const char*> commands[] = {
         {"rebootservo", "RebootServo"}, {"resetservo", "ResetServo"}, {"detectionmotor", "DetectionMotro"}};
     for (const auto& [item, word] : commands) {
-        app::ToolbarFlag = "";
+        state::ToolbarFlag = "";
         choose(item);
-        EXPECT_EQ(app::ToolbarFlag, word) << item;
+        EXPECT_EQ(state::ToolbarFlag, word) << item;
     }
 }
 
 TEST_F(MenuCommandsTest, ACommandBeforeTheTickIsDropped) {
     auto content = std::make_shared<platform::fakes::InMemoryView>();
-    app::ObjectDictionaryArray.add("_MsgContent", content);
-    app::CanUseKestrel = "true";
+    state::ObjectDictionaryArray.add("_MsgContent", content);
+    state::CanUseKestrel = "true";
     choose("rebootservo");
     choose("resetservo");
-    EXPECT_EQ(app::ToolbarFlag, "RebootServo");
+    EXPECT_EQ(state::ToolbarFlag, "RebootServo");
     editor->update();
     EXPECT_EQ(content->text(), "reboot");
     EXPECT_FALSE(child("ContrainerView_MsgView")->isHidden());
-    EXPECT_EQ(app::ToolbarFlag, "");
+    EXPECT_EQ(state::ToolbarFlag, "");
 }
 
 TEST_F(MenuCommandsTest, DetectWithoutAPortShowsTheFrameAndWritesNothing) {
     choose("detectionmotor");
     editor->update();
-    EXPECT_EQ(app::ObjectDictionaryArray.find("TXcmd")->text(), "TX: ff 4 90 fe");
+    EXPECT_EQ(state::ObjectDictionaryArray.find("TXcmd")->text(), "TX: ff 4 90 fe");
     EXPECT_EQ(app::appdelegate->serialPort(), nullptr);
 }
 

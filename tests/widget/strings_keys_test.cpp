@@ -16,7 +16,6 @@
 #include <sstream>
 
 #include "app/app_delegate.h"
-#include "app/shared_state.h"
 #include "app/startup_tables.h"
 #include "editor/view_controller.h"
 #include "platform/fakes/fakes.h"
@@ -24,6 +23,7 @@
 #include "platform/strings_file.h"
 #include "protocol/parameter_map.h"
 #include "protocol/status_decoding.h"
+#include "state/shared_state.h"
 
 namespace kestrel::widget_tests {
 namespace {
@@ -58,14 +58,14 @@ std::set<std::string> keysLookedUpByTheEditorAndDecoders() {
     auto strings = std::make_shared<RecordingStrings>();
     platform::fakes::FakeServices services;
     platform::services().strings = strings;
-    app::resetSharedState();
+    app::resetProgramState();
     app::buildStartupTables();
     {
         editor::ViewController editor;
         QResizeEvent resize(QSize(1024, 768), QSize(1024, 768));
         QApplication::sendEvent(&editor, &resize);
         for (const char* word : {"MotorInitOK", "RebootServo", "ResetServo"}) {
-            app::ToolbarFlag = word;
+            state::ToolbarFlag = word;
             editor.update();
         }
         // Hover help over every row (the status rows with and without a list).
@@ -85,7 +85,7 @@ std::set<std::string> keysLookedUpByTheEditorAndDecoders() {
     protocol::statusDetailList(0xFF, true);
     protocol::statusDetailList(0xFF, false);
     for (int number = 1; number <= 20; ++number) strings->keys.insert(protocol::parameterItem(number)->labelKey);
-    app::resetSharedState();
+    app::resetProgramState();
     return strings->keys;
 }
 

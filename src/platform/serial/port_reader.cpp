@@ -16,8 +16,11 @@ namespace {
 constexpr std::size_t kReadChunk = 4096;
 }
 
-PortReader::PortReader(int fd, ReaderCallbacks callbacks)
-    : fd_(fd), wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), callbacks_(std::move(callbacks)) {
+PortReader::PortReader(int fd, std::unique_ptr<StreamCutter> cutter, ReaderCallbacks callbacks)
+    : fd_(fd),
+      wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      callbacks_(std::move(callbacks)),
+      cutter_(std::move(cutter)) {
     thread_ = std::thread([this] { run(); });
 }
 
@@ -36,7 +39,7 @@ void PortReader::stop() {
 void PortReader::run() {
     for (;;) {
         pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        const auto idle = cutter_.idleTimeout();
+        const auto idle = cutter_->idleTimeout();
         const int timeout = idle ? static_cast<int>(idle->count()) : -1;
         const int ready = ::poll(fds, 2, timeout);
         if (ready < 0) {
@@ -47,7 +50,7 @@ void PortReader::run() {
         if (fds[1].revents) return;  // asked to stop
         if (ready == 0) {
             // The line stayed idle: what waits goes out as it is.
-            if (auto block = cutter_.flush()) deliver({std::move(*block)});
+            if (auto block = cutter_->flush()) deliver({std::move(*block)});
             continue;
         }
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
@@ -63,7 +66,7 @@ bool PortReader::readAvailable(bool hungUp) {
     std::uint8_t buffer[kReadChunk];
     const ssize_t count = ::read(fd_, buffer, sizeof buffer);
     if (count > 0) {
-        deliver(cutter_.feed(buffer, static_cast<std::size_t>(count)));
+        deliver(cutter_->feed(buffer, static_cast<std::size_t>(count)));
         return true;
     }
     // Nothing to read after a hang-up would make poll() return at once for ever.
@@ -71,7 +74,7 @@ bool PortReader::readAvailable(bool hungUp) {
     // End of file or EIO: the device hung up (unplugged, or the other end of a
     // pseudo-terminal closed). Hand over what is left, then report it once.
     const int error = count < 0 && errno != EAGAIN && errno != EINTR ? errno : 0;
-    if (auto block = cutter_.flush()) deliver({std::move(*block)});
+    if (auto block = cutter_->flush()) deliver({std::move(*block)});
     if (error == 0 || error == EIO || error == ENODEV || error == ENXIO) {
         callbacks_.gone();
     } else {

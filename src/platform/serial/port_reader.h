@@ -1,16 +1,17 @@
 #pragma once
 // The reader thread of one open port. It waits for bytes, cuts them into blocks
-// (block_cutter.h) and hands each block on as soon as it is complete; when the device
+// with the cutter it is given (stream_cutter.h) and hands each block on as soon as it is complete; when the device
 // goes away (end of file, EIO, hang-up) it says so once and ends. It never touches
 // the port object: everything it finds goes through the callbacks, which the port
 // turns into main-thread deliveries.
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
-#include "platform/serial/block_cutter.h"
+#include "platform/serial/stream_cutter.h"
 
 namespace kestrel::platform::serial {
 
@@ -25,8 +26,9 @@ struct ReaderCallbacks {
 
 class PortReader {
 public:
-    // Starts reading `fd` (which must stay open until stop() returns).
-    PortReader(int fd, ReaderCallbacks callbacks);
+    // Starts reading `fd` (which must stay open until stop() returns), cutting what
+    // comes in with `cutter`.
+    PortReader(int fd, std::unique_ptr<StreamCutter> cutter, ReaderCallbacks callbacks);
     ~PortReader() { stop(); }
     PortReader(const PortReader&) = delete;
     PortReader& operator=(const PortReader&) = delete;
@@ -44,7 +46,7 @@ private:
     int fd_;
     int wakeFd_ = -1;  // eventfd that tells the thread to stop
     ReaderCallbacks callbacks_;
-    BlockCutter cutter_;
+    std::unique_ptr<StreamCutter> cutter_;
     std::thread thread_;
 };
 

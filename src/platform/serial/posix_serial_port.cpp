@@ -17,8 +17,10 @@ constexpr int kWriteBudgetMs = 200;
 }  // namespace
 
 std::shared_ptr<PosixSerialPort> PosixSerialPort::create(std::string name, std::string path,
-                                                         std::shared_ptr<MainThreadExecutor> executor) {
-    std::shared_ptr<PosixSerialPort> port(new PosixSerialPort(std::move(name), std::move(path), std::move(executor)));
+                                                         std::shared_ptr<MainThreadExecutor> executor,
+                                                         StreamCutterFactory cutters) {
+    std::shared_ptr<PosixSerialPort> port(
+        new PosixSerialPort(std::move(name), std::move(path), std::move(executor), std::move(cutters)));
     std::weak_ptr<PosixSerialPort> weak = port;
     port->inbox_ = MainThreadInbox<Event>::create(*port->executor_, [weak](Event& event) {
         // Hold the port while its delegate runs: the delegate may drop it.
@@ -27,8 +29,9 @@ std::shared_ptr<PosixSerialPort> PosixSerialPort::create(std::string name, std::
     return port;
 }
 
-PosixSerialPort::PosixSerialPort(std::string name, std::string path, std::shared_ptr<MainThreadExecutor> executor)
-    : name_(std::move(name)), path_(std::move(path)), executor_(std::move(executor)) {}
+PosixSerialPort::PosixSerialPort(std::string name, std::string path, std::shared_ptr<MainThreadExecutor> executor,
+                                 StreamCutterFactory cutters)
+    : name_(std::move(name)), path_(std::move(path)), executor_(std::move(executor)), cutters_(std::move(cutters)) {}
 
 PosixSerialPort::~PosixSerialPort() {
     // No callbacks from a port that is going away.
@@ -74,7 +77,7 @@ void PosixSerialPort::open() {
         event.error = std::move(message);
         if (auto target = inbox.lock()) target->put(std::move(event));
     };
-    reader_ = std::make_unique<PortReader>(device_.fd(), std::move(callbacks));
+    reader_ = std::make_unique<PortReader>(device_.fd(), cutters_(), std::move(callbacks));
 }
 
 void PosixSerialPort::close() {

@@ -16,11 +16,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/serial/block_cutter.h"
 #include "platform/serial/main_thread_executor.h"
 #include "platform/serial/main_thread_inbox.h"
 #include "platform/serial/port_reader.h"
 #include "platform/serial/serial_device.h"
+#include "platform/serial/stream_cutter.h"
 #include "platform/serial_port.h"
 
 namespace kestrel::platform::serial {
@@ -31,8 +31,10 @@ public:
     // the MCU link's (raw 8N1, no flow control, no echo).
     static constexpr int kDefaultBaudRate = 9600;
 
+    // Each opening reads with a fresh cutter from `cutters`.
     static std::shared_ptr<PosixSerialPort> create(std::string name, std::string path,
-                                                   std::shared_ptr<MainThreadExecutor> executor);
+                                                   std::shared_ptr<MainThreadExecutor> executor,
+                                                   StreamCutterFactory cutters);
     ~PosixSerialPort() override;
 
     std::string name() const override { return name_; }
@@ -70,7 +72,8 @@ private:
         std::string error;
     };
 
-    PosixSerialPort(std::string name, std::string path, std::shared_ptr<MainThreadExecutor> executor);
+    PosixSerialPort(std::string name, std::string path, std::shared_ptr<MainThreadExecutor> executor,
+                    StreamCutterFactory cutters);
     void deliver(Event& event);
     void reportError(std::string message);
     void stopReading();
@@ -78,6 +81,7 @@ private:
     std::string name_;
     std::string path_;
     std::shared_ptr<MainThreadExecutor> executor_;
+    StreamCutterFactory cutters_;
     std::shared_ptr<MainThreadInbox<Event>> inbox_;
     SerialPortDelegate* delegate_ = nullptr;
     int baud_ = kDefaultBaudRate;

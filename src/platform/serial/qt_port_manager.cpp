@@ -25,8 +25,9 @@ std::string existingFolderFor(const std::string& folder) {
 
 }  // namespace
 
-QtPortManager::QtPortManager(ScanPlaces places, std::shared_ptr<MainThreadExecutor> executor)
-    : places_(std::move(places)), executor_(std::move(executor)) {
+QtPortManager::QtPortManager(ScanPlaces places, std::shared_ptr<MainThreadExecutor> executor,
+                             StreamCutterFactory cutters)
+    : places_(std::move(places)), executor_(std::move(executor)), cutters_(std::move(cutters)) {
     settle_->setSingleShot(true);
     settle_->setInterval(static_cast<int>(kSettleTime.count()));
     QObject::connect(settle_.get(), &QTimer::timeout, settle_.get(), [this] { scan(); });
@@ -70,7 +71,7 @@ std::shared_ptr<PosixSerialPort> QtPortManager::portFor(const PortEntry& entry) 
     if (known != known_.end()) {
         if (auto port = known->second.lock(); port && port->name() == entry.name) return port;
     }
-    auto port = PosixSerialPort::create(entry.name, entry.devicePath, executor_);
+    auto port = PosixSerialPort::create(entry.name, entry.devicePath, executor_, cutters_);
     std::weak_ptr<bool> alive = alive_;
     port->setRemovalObserver([this, alive] {
         if (!alive.expired()) scheduleScan();

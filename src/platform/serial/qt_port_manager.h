@@ -34,7 +34,8 @@ public:
     // settle before the folders are scanned again.
     static constexpr std::chrono::milliseconds kSettleTime{200};
 
-    QtPortManager(ScanPlaces places, std::shared_ptr<MainThreadExecutor> executor);
+    // The ports it hands out read with cutters from `cutters`.
+    QtPortManager(ScanPlaces places, std::shared_ptr<MainThreadExecutor> executor, StreamCutterFactory cutters);
     ~QtPortManager() override;
 
     SerialPortList availablePorts() const override;
@@ -64,6 +65,7 @@ private:
 
     ScanPlaces places_;
     std::shared_ptr<MainThreadExecutor> executor_;
+    StreamCutterFactory cutters_;
     std::unique_ptr<QFileSystemWatcher> watcher_ = std::make_unique<QFileSystemWatcher>();
     std::unique_ptr<QTimer> settle_ = std::make_unique<QTimer>();
     std::vector<Present> present_;  // in creation order

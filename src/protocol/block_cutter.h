@@ -22,14 +22,17 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
-namespace kestrel::platform::serial {
+#include "platform/serial/stream_cutter.h"
 
-using Block = std::vector<std::uint8_t>;
+namespace kestrel::protocol {
 
-class BlockCutter {
+using platform::serial::Block;
+
+class BlockCutter : public platform::serial::StreamCutter {
 public:
     // Idle time after which leftover garbage goes out.
     static constexpr std::chrono::milliseconds kGarbageIdle{2};
@@ -40,13 +43,13 @@ public:
     static constexpr std::size_t kMaxGarbageBlock = 256;
 
     // Takes in the bytes of one read; returns the blocks that are complete now.
-    std::vector<Block> feed(const std::uint8_t* data, std::size_t size);
+    std::vector<Block> feed(const std::uint8_t* data, std::size_t size) override;
 
     // How long the line must stay idle before flush(); nothing when nothing waits.
-    std::optional<std::chrono::milliseconds> idleTimeout() const;
+    std::optional<std::chrono::milliseconds> idleTimeout() const override;
 
     // The line has been idle: everything that waits, as one block (nothing if empty).
-    std::optional<Block> flush();
+    std::optional<Block> flush() override;
 
     bool empty() const { return pending_.empty(); }
 
@@ -58,4 +61,8 @@ private:
     Block pending_;
 };
 
-}  // namespace kestrel::platform::serial
+// The factory that serial ports are opened with: one cutter by the MCU's frame shape
+// for each opening.
+platform::serial::StreamCutterFactory blockCutterFactory();
+
+}  // namespace kestrel::protocol

@@ -17,13 +17,7 @@
 #include "platform/serial_port.h"
 #include "platform/ui_registry.h"
 
-namespace kestrel::protocol {
-class Function;
-}
-
-namespace kestrel::app {
-
-class AppDelegate;
+namespace kestrel::state {
 
 using OptionalText = std::optional<std::string>;
 using HelpEntry = std::variant<std::vector<std::string>, std::string>;
@@ -38,11 +32,6 @@ extern OptionalText CanUseKestrel;
 extern OptionalText CancelConnectFlag;
 extern OptionalText limitFlag;
 extern OptionalText returnSTR;
-
-// The shared command and reply-decoding object, and the controller instance that
-// owns the serial port and writes every frame.
-extern std::shared_ptr<protocol::Function> FunctionCMD;
-extern std::shared_ptr<AppDelegate> appdelegate;
 
 // The command frame buffer: zero between commands.
 extern std::array<std::uint8_t, 50> SerialCMD;
@@ -63,8 +52,12 @@ extern std::map<std::string, std::string> ErrorMsgShowToMegView;
 // The folder whose header files the header browser lists.
 extern OptionalText filepath;
 
-// Puts every global back to its start-up value (for tests that run the program's
+// The two remaining globals hold objects of the layers above: the shared command
+// object `FunctionCMD` lives with the protocol (protocol/function.h) and the
+// controller instance `appdelegate` with the application (app/app_delegate.h).
+
+// Puts every global of this file back to its start-up value (for tests that run the program's
 // parts one after another in one process).
 void resetSharedState();
 
-}  // namespace kestrel::app
+}  // namespace kestrel::state

@@ -1,9 +1,6 @@
-#include "app/shared_state.h"
+#include "state/shared_state.h"
 
-#include "app/app_delegate.h"
-#include "protocol/function.h"
-
-namespace kestrel::app {
+namespace kestrel::state {
 
 std::vector<std::string> Key;
 std::map<std::string, HelpEntry> Msg;
@@ -13,9 +10,6 @@ OptionalText CanUseKestrel;
 OptionalText CancelConnectFlag;
 OptionalText limitFlag;
 OptionalText returnSTR;
-
-std::shared_ptr<protocol::Function> FunctionCMD;
-std::shared_ptr<AppDelegate> appdelegate;
 
 std::array<std::uint8_t, 50> SerialCMD{};
 
@@ -38,8 +32,6 @@ void resetSharedState() {
     CancelConnectFlag.reset();
     limitFlag.reset();
     returnSTR.reset();
-    FunctionCMD.reset();
-    appdelegate.reset();
     SerialCMD.fill(0);
     allSerialPortsInfo.clear();
     SelectSerial.reset();
@@ -50,4 +42,4 @@ void resetSharedState() {
     filepath.reset();
 }
 
-}  // namespace kestrel::app
+}  // namespace kestrel::state

@@ -1,20 +1,14 @@
-#include "platform/serial/block_cutter.h"
+#include "protocol/block_cutter.h"
 
 #include <algorithm>
 
 #include "protocol/mcu_contract.h"
 
-namespace kestrel::platform::serial {
+namespace kestrel::protocol {
 
-namespace {
-
-using protocol::kFrameEnd;
-using protocol::kFrameLengthIndex;
-using protocol::kFrameStart;
-using protocol::kMaxFrameLength;
-using protocol::kMinFrameLength;
-
-}  // namespace
+platform::serial::StreamCutterFactory blockCutterFactory() {
+    return [] { return std::make_unique<BlockCutter>(); };
+}
 
 std::vector<Block> BlockCutter::feed(const std::uint8_t* data, std::size_t size) {
     pending_.insert(pending_.end(), data, data + size);
@@ -64,4 +58,4 @@ Block BlockCutter::take(std::size_t count) {
     return block;
 }
 
-}  // namespace kestrel::platform::serial
+}  // namespace kestrel::protocol
