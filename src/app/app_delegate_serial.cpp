@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/app_delegate.h"
+#include "app/remembered_settings.h"
 #include "platform/text_format.h"
 #include "protocol/function.h"
 #include "protocol/mcu_contract.h"
@@ -67,7 +68,7 @@ void AppDelegate::serialFormat() {
     }
     if (selectPort < 0 || static_cast<std::size_t>(selectPort) >= allSerialPortsInfo.size()) {
         // The chosen port went away (or none was ever there): open nothing and say so.
-        logf("No serial port at position {}; nothing opened", selectPort);
+        platform::logAs(platform::LogDetail::Problem, "No serial port at position {}; nothing opened", selectPort);
         setConnectStatus(localized("Serial_port_not_available"));
         return;
     }
@@ -92,7 +93,9 @@ void AppDelegate::setSerialPort(std::shared_ptr<platform::SerialPort> port) {
     if (serialPort_) serialPort_->setDelegate(this);
 }
 
-void AppDelegate::serialPortWasOpened(platform::SerialPort&) {
+void AppDelegate::serialPortWasOpened(platform::SerialPort& port) {
+    // The port dialog offers this port first next time, if it is there.
+    RememberedSettings().setLastPort(port.name());
     setConnectStatus(localized("Serial_port_start_initialization"));
     platform::services().pause->pause(5.0);
     if (FunctionCMD) FunctionCMD->Init_Servo();
@@ -110,7 +113,7 @@ void AppDelegate::serialPortWasRemovedFromSystem(platform::SerialPort& port) {
 }
 
 void AppDelegate::serialPortDidEncounterError(platform::SerialPort& port, const std::string& error) {
-    logf("Serial port {} encountered an error: {}", port.name(), error);
+    platform::logAs(platform::LogDetail::Problem, "Serial port {} encountered an error: {}", port.name(), error);
 }
 
 void AppDelegate::serialPortsWereConnected(const platform::SerialPortList& ports) {

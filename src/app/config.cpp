@@ -3,6 +3,8 @@
 #include <QTimer>
 
 #include "app/app_delegate.h"
+#include "app/remembered_settings.h"
+#include "platform/serial/port_naming.h"
 #include "platform/text_format.h"
 #include "state/shared_state.h"
 #include "ui_config.h"
@@ -19,6 +21,16 @@ namespace {
 // How often the list checks the usable-port registry for ports that came or went.
 constexpr int kFollowPortsMs = 300;
 
+// The port's USB maker and model from sysfs, and its device, for the list's tooltip.
+// Device strings come from the device itself: shown escaped, never as markup.
+QString portDetails(const platform::SerialPort& port) {
+    QString details;
+    if (const auto usb = platform::serial::usbDeviceInfoOfDevice(port.path())) {
+        details = QString::fromStdString(platform::serial::describeUsbDevice(*usb)).toHtmlEscaped() + "<br>";
+    }
+    return "<qt>" + details + QString::fromStdString(port.path()).toHtmlEscaped() + "</qt>";
+}
+
 std::vector<std::string> registeredNames() {
     std::vector<std::string> names;
     for (const auto& port : allSerialPortsInfo) names.push_back(port->name());
@@ -33,6 +45,9 @@ Config::Config(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::Conf
     viewDidLoad();
 
     connect(ui_->portCombo, &QComboBox::activated, this, [this](int index) { comboBoxSelectionDidChange(index); });
+    connect(ui_->portCombo, &QComboBox::currentIndexChanged, this, [this](int index) {
+        ui_->portCombo->setToolTip(ui_->portCombo->itemData(index, Qt::ToolTipRole).toString());
+    });
     connect(ui_->doneBT, &QPushButton::clicked, this, [this] { done(); });
     connect(ui_->cancel, &QPushButton::clicked, this, [this] { cancel(); });
 
@@ -42,9 +57,24 @@ Config::Config(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::Conf
     });
     followPorts_->start(kFollowPortsMs);
     reloadPorts();
+    preselectRememberedPort();
 }
 
 Config::~Config() = default;
+
+// Until the user picks a port in this run, the one that opened last time is the pick,
+// when it is there; otherwise the pick stays as it is.
+void Config::preselectRememberedPort() {
+    if (SelectSerial) return;
+    const auto remembered = RememberedSettings().lastPort();
+    if (!remembered) return;
+    const int index = ui_->portCombo->findText(QString::fromStdString(*remembered));
+    if (index < 0) return;
+    ui_->portCombo->setCurrentIndex(index);
+    SelectSerial = allSerialPortsInfo[static_cast<std::size_t>(index)];
+    selectPort = index;
+    logf("Port {} preselected: it opened last time", *remembered);
+}
 
 void Config::viewDidLoad() {
     setWindowTitle(QString::fromStdString(localized("port_setting")));
@@ -85,6 +115,8 @@ void Config::reloadPorts() {
     for (int i = 0; i < count; ++i) {
         shownNames_.push_back(comboBoxObjectValueForItemAtIndex(i));
         ui_->portCombo->addItem(QString::fromStdString(shownNames_.back()));
+        ui_->portCombo->setItemData(i, portDetails(*allSerialPortsInfo[static_cast<std::size_t>(i)]),
+                                    Qt::ToolTipRole);
     }
     int shown = ui_->portCombo->findText(current);
     if (shown < 0 && SelectSerial) shown = ui_->portCombo->findText(QString::fromStdString(SelectSerial->name()));

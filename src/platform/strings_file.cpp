@@ -130,14 +130,14 @@ StringsParseResult parseStringsText(const std::string& text) {
 FileStringsTable FileStringsTable::load(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        logf("Strings file {} cannot be read", path);
+        logAs(LogDetail::Problem, "Strings file {} cannot be read", path);
         return {};
     }
     std::ostringstream content;
     content << file.rdbuf();
     auto parsed = parseStringsText(content.str());
     for (const auto& problem : parsed.problems) {
-        logf("Strings file {}:{}: {}; entry skipped", path, problem.line, problem.message);
+        logAs(LogDetail::Problem, "Strings file {}:{}: {}; entry skipped", path, problem.line, problem.message);
     }
     return FileStringsTable(std::move(parsed.entries));
 }

@@ -45,7 +45,8 @@ std::optional<std::string> Function::returnErrorCode(const ReplyRecord& record) 
     const std::size_t needed = requiredReplyElements(code);
     if (needed == 0) return "Null";
     if (record.size() < needed) {
-        logf("Reply with code {} ignored: {} elements, its layout needs {}", code, record.size(), needed);
+        platform::logAs(platform::LogDetail::Problem, "Reply with code {} ignored: {} elements, its layout needs {}", code, record.size(),
+                        needed);
         return std::nullopt;
     }
 
@@ -58,14 +59,14 @@ std::optional<std::string> Function::returnErrorCode(const ReplyRecord& record) 
     if (code == "249") {
         const std::string message = errorMessage(record[3]);
         setViewText("errormsg", message);
-        logLine(message);
+        platform::logLineAs(platform::LogDetail::Problem, message);
         return message;
     }
     if (code == "150") return std::nullopt;
     if (code == "151") {
         const std::int32_t position = leadingInt32(record[3]) * 256 + leadingInt32(record[4]);
         const std::string result = std::to_string(position);
-        logLine(result);
+        platform::logLineAs(platform::LogDetail::Frame, result);
         state::ToolbarFlag = "UpdateMotorValue";
         return result;
     }

@@ -91,7 +91,7 @@ void RecordedNotifications::deliverNotification(const UserNotification& notifica
 }
 
 FakeServices::FakeServices() {
-    services() = Services{log, alerts, pause, strings, timers, notifications, ports};
+    services() = Services{log, alerts, pause, strings, timers, notifications, ports, settings};
 }
 
 FakeServices::~FakeServices() { resetServices(); }

@@ -13,7 +13,7 @@
 
 namespace kestrel::platform {
 
-SystemLog::SystemLog(bool toSyslog) : toSyslog_(toSyslog) {
+SystemLog::SystemLog(bool toSyslog, SyslogLevel level) : toSyslog_(toSyslog), level_(level) {
     if (toSyslog_) openlog("Kestrel", LOG_PID, LOG_USER);
 }
 
@@ -34,14 +34,16 @@ std::string SystemLog::stamped(const std::string& line) {
                        static_cast<long>(getpid()), static_cast<long>(syscall(SYS_gettid)), line);
 }
 
-void SystemLog::write(const std::string& line) {
+void SystemLog::write(const std::string& line) { writeAs(line, LogDetail::Event); }
+
+void SystemLog::writeAs(const std::string& line, LogDetail detail) {
     static std::mutex lock;  // reader threads may log too; keep lines whole
     const std::string out = stamped(line) + "\n";
     std::lock_guard guard(lock);
     std::fwrite(out.data(), 1, out.size(), stderr);
     std::fflush(stderr);
     // The text is passed as an argument, never as the format.
-    if (toSyslog_) syslog(LOG_DEBUG, "%s", line.c_str());
+    if (toSyslog_ && reachesSyslog(detail, level_)) syslog(syslogPriority(detail), "%s", line.c_str());
 }
 
 }  // namespace kestrel::platform

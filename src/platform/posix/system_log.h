@@ -1,22 +1,26 @@
 #pragma once
 // The real system log: each line goes to stderr in the classic
-// "YYYY-MM-DD HH:MM:SS.mmm Kestrel[pid:tid] text" form and to syslog(3).
+// "YYYY-MM-DD HH:MM:SS.mmm Kestrel[pid:tid] text" form and, as far as the syslog
+// level lets it, to syslog(3) at a priority that fits its kind.
 
 #include "platform/log.h"
+#include "platform/posix/syslog_policy.h"
 
 namespace kestrel::platform {
 
 class SystemLog : public Log {
 public:
-    explicit SystemLog(bool toSyslog = true);
+    explicit SystemLog(bool toSyslog = true, SyslogLevel level = SyslogLevel::Normal);
     ~SystemLog() override;
     void write(const std::string& line) override;
+    void writeAs(const std::string& line, LogDetail detail) override;
 
     // The stderr form of `line`, stamped with the current local time.
     static std::string stamped(const std::string& line);
 
 private:
     bool toSyslog_;
+    SyslogLevel level_;
 };
 
 }  // namespace kestrel::platform
