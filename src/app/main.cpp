@@ -94,7 +94,7 @@ bool displayReachable() {
 
 // The icon from the installed icon theme, else the one beside the program.
 QIcon applicationIcon() {
-    const QString beside = QString::fromStdString(app::resourceDir() + "/icons/" + app::kApplicationId + ".svg");
+    const QString beside = QString::fromStdString(app::resourceDir() + "/icons/hicolor/scalable/apps/" + app::kApplicationId + ".svg");
     return QIcon::fromTheme(QString::fromLatin1(app::kApplicationId), QIcon(beside));
 }
 
