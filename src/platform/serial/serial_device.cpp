@@ -14,6 +14,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/serial/port_holders.h"
+
 namespace kestrel::platform::serial {
 
 DeviceHandle& DeviceHandle::operator=(DeviceHandle&& other) noexcept {
@@ -77,6 +79,11 @@ std::string userName() {
     return "$USER";
 }
 
+// A failure and, when the cause could be found, what to do about it.
+std::string withAdvice(const std::string& failure, const std::string& advice) {
+    return advice.empty() ? failure : failure + "; " + advice;
+}
+
 OpenFailure failureFromOpen(const std::string& path, int error) {
     using Kind = OpenFailure::Kind;
     switch (error) {
@@ -87,11 +94,13 @@ OpenFailure failureFromOpen(const std::string& path, int error) {
                                 "group (sudo adduser {} dialout), then log out and in again",
                                 path, userName())};
         case EBUSY:
-            return {Kind::Busy, fmt::format("busy: {} is in use by another program", path)};
+            return {Kind::Busy, withAdvice(fmt::format("busy: {} is in use by another program", path),
+                                           busyDeviceAdvice(path))};
         case ENOENT:
         case ENXIO:
         case ENODEV:
-            return {Kind::NotFound, fmt::format("not found: {} is not there (unplugged?)", path)};
+            return {Kind::NotFound,
+                    withAdvice(fmt::format("not found: {} is not there (unplugged?)", path), missingDeviceAdvice())};
         default:
             return {Kind::Other, fmt::format("cannot open {}: {}", path, errnoText(error))};
     }
