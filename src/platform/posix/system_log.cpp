@@ -13,12 +13,20 @@
 
 namespace kestrel::platform {
 
-SystemLog::SystemLog(bool toSyslog, SyslogLevel level) : toSyslog_(toSyslog), level_(level) {
-    if (toSyslog_) openlog("Kestrel", LOG_PID, LOG_USER);
+namespace {
+
+// The text is passed as an argument, never as the format.
+void sendToSyslog(int priority, const std::string& line) { syslog(priority, "%s", line.c_str()); }
+
+}  // namespace
+
+SystemLog::SystemLog(bool toSyslog, SyslogLevel level, SyslogSink sink)
+    : toSyslog_(toSyslog), level_(level), sink_(sink ? sink : &sendToSyslog) {
+    if (toSyslog_ && !sink) openlog("Kestrel", LOG_PID, LOG_USER);
 }
 
 SystemLog::~SystemLog() {
-    if (toSyslog_) closelog();
+    if (toSyslog_ && sink_ == &sendToSyslog) closelog();
 }
 
 std::string SystemLog::stamped(const std::string& line) {
@@ -42,8 +50,7 @@ void SystemLog::writeAs(const std::string& line, LogDetail detail) {
     std::lock_guard guard(lock);
     std::fwrite(out.data(), 1, out.size(), stderr);
     std::fflush(stderr);
-    // The text is passed as an argument, never as the format.
-    if (toSyslog_ && reachesSyslog(detail, level_)) syslog(syslogPriority(detail), "%s", line.c_str());
+    if (toSyslog_ && reachesSyslog(detail, level_)) sink_(syslogPriority(detail), line);
 }
 
 }  // namespace kestrel::platform

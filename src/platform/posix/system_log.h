@@ -10,7 +10,10 @@ namespace kestrel::platform {
 
 class SystemLog : public Log {
 public:
-    explicit SystemLog(bool toSyslog = true, SyslogLevel level = SyslogLevel::Normal);
+    // Where syslog lines go: syslog(3) unless a test gives its own.
+    using SyslogSink = void (*)(int priority, const std::string& line);
+
+    explicit SystemLog(bool toSyslog = true, SyslogLevel level = SyslogLevel::Normal, SyslogSink sink = nullptr);
     ~SystemLog() override;
     void write(const std::string& line) override;
     void writeAs(const std::string& line, LogDetail detail) override;
@@ -21,6 +24,7 @@ public:
 private:
     bool toSyslog_;
     SyslogLevel level_;
+    SyslogSink sink_;
 };
 
 }  // namespace kestrel::platform
