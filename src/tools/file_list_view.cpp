@@ -1,5 +1,6 @@
 #include "tools/file_list_view.h"
 
+#include <QFontDatabase>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTableWidget>
@@ -57,6 +58,8 @@ void FileListView::viewDidLoad() {
     ui_->FileTableView->verticalHeader()->setVisible(false);
     ui_->FileTableView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ui_->FileTableView->verticalHeader()->setDefaultSectionSize(kRowHeight);
+
+    ui_->preview->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 
     _FileSystem = std::make_unique<FileSystem>();
     _FileSystem->setDelegate(this);

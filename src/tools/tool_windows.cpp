@@ -16,6 +16,8 @@ void showOne(QWidget* owner, std::shared_ptr<platform::FilePanels> panels) {
     }
     // The window deletes itself when it is closed.
     auto* window = new Window(std::move(panels), owner);
+    // Start over the main window; a window manager may still place it elsewhere.
+    window->move(owner->frameGeometry().center() - window->rect().center());
     window->show();
 }
 
