@@ -5,13 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
-#include <QMainWindow>
-#include <QMenuBar>
+#include <QMenu>
 #include <QTableWidget>
 
 #include <algorithm>
 #include <filesystem>
 
+#include "app/app_delegate.h"
+#include "app/windows_ctrl.h"
 #include "tools/file_list_view.h"
 #include "tools/multi_lang_converter.h"
 #include "tools/tool_windows.h"
@@ -180,8 +181,17 @@ TEST_F(HeaderBrowser, TheFolderButtonAndTheConverterChooseTheFolderListed) {
     EXPECT_EQ(open()->headerFiles(), std::vector<std::string>{"table.h"});
 }
 
-TEST_F(HeaderBrowser, TheToolsOpenOneWindowEachFromTheMainWindow) {
-    QMainWindow owner;
+TEST_F(HeaderBrowser, TheToolsMenuOpensOneWindowOfEachTool) {
+    fakes.strings->entries["tools"] = "Tools";
+    fakes.strings->entries["header_browser"] = "Header Browser…";
+    app::AppDelegate delegate;
+    app::WindowsCtrl owner(delegate);
+    auto* menu = owner.findChild<QMenu*>("tools");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), "Tools");
+    EXPECT_EQ(menu->actions(), (QList<QAction*>{owner.stringsTableConverterAction(), owner.headerBrowserAction()}));
+    EXPECT_EQ(owner.headerBrowserAction()->text(), "Header Browser…");
+
     tools::showHeaderBrowser(&owner, panels);
     tools::showHeaderBrowser(&owner, panels);
     tools::showStringsTableConverter(&owner, panels);
