@@ -27,12 +27,14 @@
 #include "editor/view_controller.h"
 #include "platform/posix/system_log.h"
 #include "platform/qt/qt_alert_presenter.h"
+#include "platform/qt/qt_file_panels.h"
 #include "platform/qt/qt_pause.h"
 #include "platform/qt/qt_settings_store.h"
 #include "platform/qt/qt_timers.h"
 #include "platform/services.h"
 #include "platform/strings_file.h"
 #include "platform/text_format.h"
+#include "tools/tool_windows.h"
 
 using namespace kestrel;
 
@@ -94,8 +96,17 @@ bool displayReachable() {
 
 // The icon from the installed icon theme, else the one beside the program.
 QIcon applicationIcon() {
-    const QString beside = QString::fromStdString(app::resourceDir() + "/icons/hicolor/scalable/apps/" + app::kApplicationId + ".svg");
+    const QString beside = QString::fromStdString(app::resourceDir() + "/icons/hicolor/scalable/apps/" +
+                                                  app::kApplicationId + ".svg");
     return QIcon::fromTheme(QString::fromLatin1(app::kApplicationId), QIcon(beside));
+}
+
+void connectToolsMenu(app::WindowsCtrl& window) {
+    auto panels = std::make_shared<platform::QtFilePanels>(&activeWindow);
+    QObject::connect(window.stringsTableConverterAction(), &QAction::triggered, &window,
+                     [&window, panels] { tools::showStringsTableConverter(&window, panels); });
+    QObject::connect(window.headerBrowserAction(), &QAction::triggered, &window,
+                     [&window, panels] { tools::showHeaderBrowser(&window, panels); });
 }
 
 }  // namespace
@@ -146,6 +157,7 @@ int main(int argc, char* argv[]) {
     app::scrollableCentralWidget(window, editor);
     QObject::connect(window.aboutAction(), &QAction::triggered, &window,
                      [&window] { dialogs::showAboutPanel(&window); });
+    connectToolsMenu(window);
     window.windowDidLoad();
     // The editor's content is a fixed 1024 x 768: the window takes its size from it,
     // as far as the screen allows; once shown, the window frame is known too.
