@@ -43,7 +43,8 @@ void logBrokenFrame(const protocol::ReplyRecord& record) {
     const bool perElement = record.size() <= kMaxRecordLoggedPerElement;
     for (std::size_t i = 0; i < record.size(); ++i) {
         if (perElement || i == 0) {
-            platform::logAs(i == 0 ? platform::LogDetail::Frame : platform::LogDetail::Byte, "ContentArray={}", recordText);
+            const auto kind = i == 0 ? platform::LogDetail::Frame : platform::LogDetail::Byte;
+            platform::logAs(kind, "ContentArray={}", recordText);
         }
         platform::logAs(platform::LogDetail::Byte, "out {}", i);
     }

@@ -37,7 +37,8 @@ bool isPlainLanguageName(const std::string& name) {
 std::string chooseLanguage(const std::optional<std::string>& forced) {
     if (forced) {
         std::error_code error;
-        if (isPlainLanguageName(*forced) && fs::is_directory(fs::path(resourceDir()) / "strings" / (*forced + ".lproj"), error)) return *forced;
+        const fs::path table = fs::path(resourceDir()) / "strings" / (*forced + ".lproj");
+        if (isPlainLanguageName(*forced) && fs::is_directory(table, error)) return *forced;
         return platform::languageForLocale(*forced);
     }
     return platform::languageForLocale(platform::environmentLocale());

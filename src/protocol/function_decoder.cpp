@@ -45,8 +45,8 @@ std::optional<std::string> Function::returnErrorCode(const ReplyRecord& record) 
     const std::size_t needed = requiredReplyElements(code);
     if (needed == 0) return "Null";
     if (record.size() < needed) {
-        platform::logAs(platform::LogDetail::Problem, "Reply with code {} ignored: {} elements, its layout needs {}", code, record.size(),
-                        needed);
+        platform::logAs(platform::LogDetail::Problem, "Reply with code {} ignored: {} elements, its layout needs {}",
+                        code, record.size(), needed);
         return std::nullopt;
     }
 

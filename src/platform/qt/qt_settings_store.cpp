@@ -40,7 +40,8 @@ QtSettingsStore::~QtSettingsStore() = default;
 
 std::string QtSettingsStore::defaultPath(const std::string& applicationId) {
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return QDir(config).filePath(QString::fromStdString(applicationId) + QStringLiteral("/settings.conf")).toStdString();
+    const QString file = QString::fromStdString(applicationId) + QStringLiteral("/settings.conf");
+    return QDir(config).filePath(file).toStdString();
 }
 
 std::optional<std::string> QtSettingsStore::value(const std::string& key) const {
