@@ -137,7 +137,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("Kestrel");
     QApplication::setApplicationVersion(KESTREL_VERSION);
-    QApplication::setOrganizationDomain("kestrel.org");
+    QApplication::setOrganizationDomain("kestrel.local");
     // The shell groups the windows under the desktop entry of this name and its icon.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(app::kApplicationId));
     QApplication::setWindowIcon(applicationIcon());
