@@ -74,7 +74,7 @@ StoreCoordinator* SavedData::persistentStoreCoordinator() {
         StoreFileContents contents = readStoreFile(storePath);
         if (contents.error) {
             // The file stays exactly as it is, for the user to rescue.
-            error = fmt::format("The store file cannot be read: {}. It has been left as it is.", *contents.error);
+            error = fmt::format("The store file cannot be read: {}\nIt has been left as it is.", *contents.error);
         } else {
             coordinator_ = std::make_unique<StoreCoordinator>(StoreCoordinator{storePath, std::move(contents.snapshots)});
         }

@@ -3,11 +3,12 @@
 #include <fmt/format.h>
 
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <stdexcept>
+
+#include "app/atomic_file.h"
 
 namespace kestrel::app {
 
@@ -128,14 +129,11 @@ StoreFileContents readStoreFile(const std::string& path) {
     }
 }
 
-std::optional<std::string> writeStoreFile(const std::string& path, const std::vector<SettingsSnapshot>& snapshots) {
-    QSaveFile file(QString::fromStdString(path));
-    // Never write into the store in place: a failed save must keep the old file.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return fmt::format("{} cannot be written: {}", path, file.errorString().toStdString());
-    }
-    QXmlStreamWriter xml(&file);
+namespace {
+
+QByteArray storeDocument(const std::vector<SettingsSnapshot>& snapshots) {
+    QByteArray document;
+    QXmlStreamWriter xml(&document);
     xml.setAutoFormatting(true);
     xml.writeStartDocument();
     xml.writeStartElement(kRoot);
@@ -154,13 +152,13 @@ std::optional<std::string> writeStoreFile(const std::string& path, const std::ve
     }
     xml.writeEndElement();
     xml.writeEndDocument();
-    if (xml.hasError() || file.error() != QFileDevice::NoError) {
-        const std::string reason = file.errorString().toStdString();
-        file.cancelWriting();
-        return fmt::format("{} cannot be written: {}", path, reason);
-    }
-    if (!file.commit()) return fmt::format("{} cannot be written: {}", path, file.errorString().toStdString());
-    return std::nullopt;
+    return document;
+}
+
+}  // namespace
+
+std::optional<std::string> writeStoreFile(const std::string& path, const std::vector<SettingsSnapshot>& snapshots) {
+    return writeFileAtomically(QString::fromStdString(path), storeDocument(snapshots));
 }
 
 }  // namespace kestrel::app

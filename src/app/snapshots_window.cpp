@@ -5,10 +5,10 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
-#include <QSaveFile>
 
 #include <chrono>
 
+#include "app/atomic_file.h"
 #include "app/saved_data.h"
 #include "app/servo_readings.h"
 #include "app/snapshot_context.h"
@@ -243,11 +243,8 @@ void SnapshotsWindow::exportSnapshots() {
     const QString path = chooseFileToSave(this, qt(localized("snapshot_export")), "snapshots.json",
                                           qt(localized("snapshot_file_filter")));
     if (path.isEmpty()) return;
-    QSaveFile file(path);
-    const QByteArray json = QByteArray::fromStdString(protocol::exportSnapshotsJson(chosen));
-    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit()) {
-        showNotice(localized("snapshot_export_failed"),
-                   fmt::format("{}: {}", path.toStdString(), file.errorString().toStdString()));
+    if (auto problem = writeFileAtomically(path, QByteArray::fromStdString(protocol::exportSnapshotsJson(chosen)))) {
+        showNotice(localized("snapshot_export_failed"), *problem);
         return;
     }
     setStatus(fmt::format("{} {} \u2192 {}", localized("snapshot_exported"), chosen.size(), path.toStdString()));
