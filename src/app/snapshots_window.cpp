@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 
 #include <chrono>
 
@@ -67,6 +68,10 @@ SnapshotsWindow::SnapshotsWindow(SnapshotContext& context, QWidget* parent)
     ui_->exportButton->setText(qt(localized("snapshot_export")));
     ui_->importButton->setText(qt(localized("snapshot_import")));
     ui_->nameLabel->setText(qt(localized("snapshot_name")));
+    QHeaderView* header = ui_->snapshotTable->horizontalHeader();
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     ui_->snapshotTable->setHorizontalHeaderLabels({qt(localized("snapshot_column_name")),
                                                    qt(localized("snapshot_column_taken")),
                                                    qt(localized("snapshot_column_servo"))});
@@ -119,7 +124,6 @@ void SnapshotsWindow::refill() {
         table->setItem(r, 1, new QTableWidgetItem(localTime(snapshot.taken).toString("yyyy-MM-dd HH:mm:ss")));
         table->setItem(r, 2, new QTableWidgetItem(QString::number(snapshot.servoId)));
     }
-    table->resizeColumnToContents(1);
     std::vector<std::size_t> still;
     for (std::size_t row : keep) {
         if (row < snapshots.size()) still.push_back(row);
