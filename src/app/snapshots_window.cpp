@@ -185,7 +185,10 @@ void SnapshotsWindow::takeSnapshot() {
     snapshot.settings = *values;
     snapshot.name = fmt::format("{} {} {}", localized("snapshot_default_name"), snapshot.servoId,
                                 localTime(snapshot.taken).toString("yyyy-MM-dd HH:mm:ss").toStdString());
-    context_.take(snapshot);
+    if (auto problem = protocol::snapshotProblem(snapshot); problem || !context_.take(snapshot)) {
+        showNotice(localized("snapshot_bad_name"), problem.value_or(std::string()));
+        return;
+    }
     selectRows({context_.snapshots().size() - 1});
     setStatus(fmt::format("{} {}", localized("snapshot_taken"), snapshot.name));
 }
