@@ -74,8 +74,9 @@ const json& member(const json& object, const std::string& where, const char* key
 }
 
 void onlyMembers(const json& object, const std::string& where, std::initializer_list<const char*> known) {
-    for (const auto& [key, value] : object.items()) {
-        if (std::none_of(known.begin(), known.end(), [&](const char* k) { return key == k; })) {
+    for (const auto& entry : object.items()) {
+        const std::string& key = entry.key();
+        if (std::none_of(known.begin(), known.end(), [&key](const char* k) { return key == k; })) {
             fieldError(where.empty() ? key : where + "." + key, "unknown field");
         }
     }
