@@ -26,6 +26,9 @@ public:
 
     QAction* aboutAction() const { return aboutKestrel_; }
     QAction* portAction() const { return port_; }
+    // Tools › Strings Table Converter… and Tools › Header Browser…
+    QAction* stringsTableConverterAction() const { return stringsTableConverter_; }
+    QAction* headerBrowserAction() const { return headerBrowser_; }
 
     // Opens the port settings dialog (the port menu item).
     void showPortSettings();
@@ -48,6 +51,7 @@ private:
     void buildSavedDataMenus();
     void attachToContext(SnapshotContext* context);
     void markTitle();
+    void buildToolsMenu();
 
     QMenu* kestrel_ = nullptr;
     QMenu* tool_ = nullptr;
@@ -66,6 +70,9 @@ private:
     QAction* undo_ = nullptr;
     QAction* redo_ = nullptr;
     QAction* snapshots_ = nullptr;
+    QMenu* tools_ = nullptr;
+    QAction* stringsTableConverter_ = nullptr;
+    QAction* headerBrowser_ = nullptr;
 };
 
 }  // namespace kestrel::app

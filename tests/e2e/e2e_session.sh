@@ -19,11 +19,13 @@ STRINGS_EN="$E2E_SOURCE_DIR/resources/strings/en.lproj/Localizable.strings"
 # in resources/ui/view_controller.ui (Qt coordinates, origin top left); the rest
 # is laid out by Qt and measured once from screenshots (DejaVu Sans, --lang en).
 
-# Menu bar titles "File", "Edit", "Servo" and "Connection": x of a point inside each title.
+# Menu bar titles "File", "Edit", "Servo", "Connection" and "Tools": x of a point
+# inside each title.
 MENU_FILE_X=75
 MENU_EDIT_X=112
 MENU_SERVO_X=155
 MENU_CONNECTION_X=220
+MENU_TOOLS_X=283
 # The Servo menu: Reboot Servo..., Reset to Factory Settings..., Snapshots...
 SERVO_MENU_ITEMS=3
 # The embedded confirmation dialog (resources/ui/msg_main.ui) fills its container
