@@ -106,6 +106,7 @@ int main(int argc, char* argv[]) {
     QObject::connect(window.aboutAction(), &QAction::triggered, &window,
                      [&window] { dialogs::showAboutPanel(&window); });
     connectToolsMenu(window);
+    window.setFilePanels(std::make_shared<platform::QtFilePanels>(&activeWindow));
     window.windowDidLoad();
     // The editor's content is a fixed 1024 x 768: the window takes its size from it.
     window.layout()->setSizeConstraint(QLayout::SetFixedSize);

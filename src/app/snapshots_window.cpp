@@ -4,7 +4,7 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 
 #include <chrono>
@@ -31,6 +31,7 @@ namespace {
 
 // An import file larger than this is not a snapshot file; it is refused unread.
 constexpr qint64 kMaxImportBytes = 16 * 1024 * 1024;
+constexpr const char* kSnapshotFileType = "json";
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
@@ -55,8 +56,12 @@ std::optional<std::string> unsavableReading(const SettingValues& values) {
 
 }  // namespace
 
-SnapshotsWindow::SnapshotsWindow(SnapshotContext& context, QWidget* parent)
-    : QWidget(parent, Qt::Window), ui_(std::make_unique<Ui::SnapshotsWindow>()), context_(context) {
+SnapshotsWindow::SnapshotsWindow(SnapshotContext& context, std::shared_ptr<platform::FilePanels> panels,
+                                 QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      ui_(std::make_unique<Ui::SnapshotsWindow>()),
+      context_(context),
+      panels_(std::move(panels)) {
     ui_->setupUi(this);
     setObjectName("SnapshotsWindow");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -76,13 +81,6 @@ SnapshotsWindow::SnapshotsWindow(SnapshotContext& context, QWidget* parent)
                                                    qt(localized("snapshot_column_taken")),
                                                    qt(localized("snapshot_column_servo"))});
 
-    chooseFileToOpen = [](QWidget* owner, const QString& title, const QString& filter) {
-        return QFileDialog::getOpenFileName(owner, title, {}, filter);
-    };
-    chooseFileToSave = [](QWidget* owner, const QString& title, const QString& suggested, const QString& filter) {
-        return QFileDialog::getSaveFileName(owner, title, suggested, filter);
-    };
-
     connect(ui_->takeButton, &QPushButton::clicked, this, [this] { takeSnapshot(); });
     connect(ui_->renameButton, &QPushButton::clicked, this, [this] { renameSelected(); });
     connect(ui_->nameField, &QLineEdit::returnPressed, this, [this] { renameSelected(); });
@@ -98,7 +96,8 @@ SnapshotsWindow::SnapshotsWindow(SnapshotContext& context, QWidget* parent)
 
 SnapshotsWindow::~SnapshotsWindow() = default;
 
-SnapshotsWindow* SnapshotsWindow::open(SavedData& savedData, QWidget* parent) {
+SnapshotsWindow* SnapshotsWindow::open(SavedData& savedData, std::shared_ptr<platform::FilePanels> panels,
+                                       QWidget* parent) {
     if (auto* shown = parent->findChild<SnapshotsWindow*>()) {
         shown->raise();
         shown->activateWindow();
@@ -106,7 +105,7 @@ SnapshotsWindow* SnapshotsWindow::open(SavedData& savedData, QWidget* parent) {
     }
     SnapshotContext* context = savedData.managedObjectContext();
     if (!context) return nullptr;
-    auto* window = new SnapshotsWindow(*context, parent);
+    auto* window = new SnapshotsWindow(*context, std::move(panels), parent);
     window->show();
     return window;
 }
@@ -247,23 +246,42 @@ void SnapshotsWindow::exportSnapshots() {
         for (std::size_t row : rows) chosen.push_back(context_.snapshots()[row]);
     }
     if (chosen.empty()) return;
-    const QString path = chooseFileToSave(this, qt(localized("snapshot_export")), "snapshots.json",
-                                          qt(localized("snapshot_file_filter")));
-    if (path.isEmpty()) return;
-    if (auto problem = writeFileAtomically(path, QByteArray::fromStdString(protocol::exportSnapshotsJson(chosen)))) {
+    const auto path = exportPath();
+    if (!path) return;
+    if (auto problem = writeFileAtomically(qt(*path), QByteArray::fromStdString(protocol::exportSnapshotsJson(chosen)))) {
         showNotice(localized("snapshot_export_failed"), *problem);
         return;
     }
-    setStatus(fmt::format("{} {} \u2192 {}", localized("snapshot_exported"), chosen.size(), path.toStdString()));
+    setStatus(fmt::format("{} {} \u2192 {}", localized("snapshot_exported"), chosen.size(), *path));
+}
+
+std::optional<std::string> SnapshotsWindow::exportPath() {
+    if (!panels_) return std::nullopt;
+    const platform::PanelAnswer answer = panels_->runSavePanel(kSnapshotFileType);
+    if (answer.result != platform::kPanelOK || answer.path.empty()) return std::nullopt;
+    // Export files end in ".json", so that the import panel offers them. When the
+    // ending is added here, the panel has not asked about replacing that file.
+    std::string path = answer.path;
+    if (!path.ends_with(".json")) {
+        path += ".json";
+        if (QFileInfo::exists(qt(path))) {
+            const int replace = platform::services().alerts->runModal(
+                {localized("snapshot_replace_question"), path, {localized("snapshot_replace"), localized("Cancel")}});
+            if (replace != platform::kAlertFirstButton) return std::nullopt;
+        }
+    }
+    return path;
 }
 
 void SnapshotsWindow::importSnapshots() {
-    const QString path = chooseFileToOpen(this, qt(localized("snapshot_import")), qt(localized("snapshot_file_filter")));
-    if (path.isEmpty()) return;
+    if (!panels_) return;
+    const platform::PanelAnswer answer = panels_->runOpenPanel({kSnapshotFileType});
+    if (answer.result != platform::kPanelOK || answer.path.empty()) return;
+    const std::string& path = answer.path;
     auto refuse = [&](const std::string& why) {
-        showNotice(localized("snapshot_import_failed"), fmt::format("{}\n{}", path.toStdString(), why));
+        showNotice(localized("snapshot_import_failed"), fmt::format("{}\n{}", path, why));
     };
-    QFile file(path);
+    QFile file(qt(path));
     if (!file.open(QIODevice::ReadOnly)) return refuse(file.errorString().toStdString());
     if (file.size() > kMaxImportBytes) return refuse(localized("snapshot_file_too_large"));
     const QByteArray bytes = file.read(kMaxImportBytes + 1);

@@ -6,10 +6,12 @@
 
 #include <QWidget>
 
-#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/file_panels.h"
 
 namespace Ui {
 class SnapshotsWindow;
@@ -23,17 +25,13 @@ class SnapshotContext;
 class SnapshotsWindow : public QWidget {
     Q_OBJECT
 public:
-    // The open and save panels: the path chosen, or an empty text when cancelled.
-    using ChooseFileToOpen = std::function<QString(QWidget* parent, const QString& title, const QString& filter)>;
-    using ChooseFileToSave =
-        std::function<QString(QWidget* parent, const QString& title, const QString& suggested, const QString& filter)>;
-
-    SnapshotsWindow(SnapshotContext& context, QWidget* parent = nullptr);
+    // `panels` are the open and save panels of Export and Import.
+    SnapshotsWindow(SnapshotContext& context, std::shared_ptr<platform::FilePanels> panels, QWidget* parent = nullptr);
     ~SnapshotsWindow() override;
 
     // Shows the window over `parent`, one at a time; none when the store cannot be
     // set up (its error has then been presented).
-    static SnapshotsWindow* open(SavedData& savedData, QWidget* parent);
+    static SnapshotsWindow* open(SavedData& savedData, std::shared_ptr<platform::FilePanels> panels, QWidget* parent);
 
     void takeSnapshot();
     void renameSelected();
@@ -50,17 +48,17 @@ public:
     void selectRows(const std::vector<std::size_t>& rows);
     std::string statusText() const;
 
-    ChooseFileToOpen chooseFileToOpen;
-    ChooseFileToSave chooseFileToSave;
-
 private:
     void refill();
     void selectionChanged();
     void setStatus(const std::string& text);
     void showNotice(const std::string& message, const std::string& informative);
 
+    std::optional<std::string> exportPath();
+
     std::unique_ptr<Ui::SnapshotsWindow> ui_;
     SnapshotContext& context_;
+    std::shared_ptr<platform::FilePanels> panels_;
 };
 
 }  // namespace kestrel::app

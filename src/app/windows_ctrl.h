@@ -7,6 +7,7 @@
 
 #include "app/app_delegate.h"
 #include "app/saved_data.h"
+#include "platform/file_panels.h"
 
 class QAction;
 class QMenu;
@@ -35,6 +36,8 @@ public:
 
     // The application controller's saved-data store.
     SavedData& savedData() { return *savedData_; }
+    // The open and save panels of the Snapshots window's Export and Import.
+    void setFilePanels(std::shared_ptr<platform::FilePanels> panels) { filePanels_ = std::move(panels); }
     // Kestrel > Quit: the quit sequence with the saved-data check.
     void quitKestrel();
     // Closing the window: true when the process may end now. With unsaved changes in
@@ -70,6 +73,7 @@ private:
     QAction* undo_ = nullptr;
     QAction* redo_ = nullptr;
     QAction* snapshots_ = nullptr;
+    std::shared_ptr<platform::FilePanels> filePanels_;
     QMenu* tools_ = nullptr;
     QAction* stringsTableConverter_ = nullptr;
     QAction* headerBrowser_ = nullptr;

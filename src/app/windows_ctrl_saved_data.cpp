@@ -57,7 +57,7 @@ void WindowsCtrl::buildSavedDataMenus() {
     connect(redo_, &QAction::triggered, this, [this] {
         if (QUndoStack* undo = savedData_->windowWillReturnUndoManager()) undo->redo();
     });
-    connect(snapshots_, &QAction::triggered, this, [this] { SnapshotsWindow::open(*savedData_, this); });
+    connect(snapshots_, &QAction::triggered, this, [this] { SnapshotsWindow::open(*savedData_, filePanels_, this); });
     connect(savedData_, &SavedData::contextCreated, this, [this](SnapshotContext* context) { attachToContext(context); });
 }
 

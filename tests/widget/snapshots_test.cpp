@@ -24,6 +24,7 @@ public:
     void SetUp() override {
         SavedDataTest::SetUp();
         main = std::make_unique<app::WindowsCtrl>(delegate);
+        main->setFilePanels(panels);
     }
     void TearDown() override {
         main.reset();
@@ -56,6 +57,7 @@ public:
     }
 
     app::AppDelegate delegate;
+    std::shared_ptr<platform::fakes::ScriptedFilePanels> panels = std::make_shared<platform::fakes::ScriptedFilePanels>();
     std::unique_ptr<app::WindowsCtrl> main;
 };
 
@@ -128,24 +130,38 @@ TEST_F(SnapshotsTest, ExportThenImportGivesTheSameSnapshotsAndABadFileImportsNot
     window->takeSnapshot();
     const auto taken = context().snapshots();
 
-    const QString file = QString::fromStdString((fs::path(home.path().toStdString()) / "my snapshots.json").string());
-    window->chooseFileToSave = [&](QWidget*, const QString&, const QString&, const QString&) { return file; };
-    window->chooseFileToOpen = [&](QWidget*, const QString&, const QString&) { return file; };
+    // The ending is added when the name has none.
+    const std::string file = (fs::path(home.path().toStdString()) / "my snapshots%20#1.json").string();
+    panels->choose(file.substr(0, file.size() - 5));
     window->selectRows({});
     window->exportSnapshots();
-    ASSERT_TRUE(fs::exists(file.toStdString()));
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(panels->requests.back().kind, "save");
+    // The panel never asked about the name with the ending added: Kestrel asks.
+    const std::string exported = contents(file);
+    window->selectRows({0});
+    panels->choose(file.substr(0, file.size() - 5));
+    services.alerts->answers = {platform::kAlertSecondButton};
+    window->exportSnapshots();
+    ASSERT_EQ(services.alerts->shown.size(), 1u);
+    EXPECT_EQ(services.alerts->shown[0].message, "snapshot_replace_question");
+    EXPECT_EQ(contents(file), exported) << "Cancel keeps the file";
+    services.alerts->shown.clear();
     window->selectRows({0, 1});
     window->deleteSelected();
+    panels->choose(file);
     window->importSnapshots();
+    EXPECT_EQ(panels->requests.back().allowedTypes, std::vector<std::string>{"json"});
     EXPECT_EQ(context().snapshots(), taken);
     choose("undo");
     EXPECT_TRUE(context().snapshots().empty()) << "an import is undone as one change";
     EXPECT_TRUE(services.alerts->shown.empty());
 
     const int undoSteps = context().undoManager()->count();
-    std::string text = contents(file.toStdString());
+    std::string text = contents(file);
     text.replace(text.find("\"8\": 300"), 8, "\"8\": 600");
-    write(file.toStdString(), text);
+    write(file, text);
+    panels->choose(file);
     window->importSnapshots();
     ASSERT_EQ(services.alerts->shown.size(), 1u);
     EXPECT_EQ(services.alerts->shown[0].message, "snapshot_import_failed");
@@ -155,7 +171,8 @@ TEST_F(SnapshotsTest, ExportThenImportGivesTheSameSnapshotsAndABadFileImportsNot
     EXPECT_TRUE(context().snapshots().empty());
     EXPECT_EQ(context().undoManager()->count(), undoSteps);
 
-    write(file.toStdString(), "{\"format\": \"kestrel-snapshots\",\n \"version\": 1,\n \"snapshots\": [,]}");
+    write(file, "{\"format\": \"kestrel-snapshots\",\n \"version\": 1,\n \"snapshots\": [,]}");
+    panels->choose(file);
     window->importSnapshots();
     ASSERT_EQ(services.alerts->shown.size(), 2u);
     EXPECT_NE(services.alerts->shown[1].informative.find("line 3, column"), std::string::npos)
