@@ -58,6 +58,43 @@ std::string rangeProblem(int item, std::int64_t value) {
     return {};
 }
 
+// Finds where parsing stopped: a second pass that builds nothing and keeps the byte
+// the parser reports with its error (number overflows carry no place of their own).
+struct ErrorPosition : nlohmann::json_sax<json> {
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override {
+        byte = position;
+        return false;
+    }
+    std::size_t byte = 0;
+};
+
+// "line L, column C" of the byte the parser stopped at (it counts bytes read).
+std::string linePosition(std::string_view text, std::size_t byte) {
+    const std::size_t end = std::min(byte > 0 ? byte - 1 : 0, text.size());
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < end; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return fmt::format("line {}, column {}", line, column);
+}
+
 // A field error: thrown while a file is read, caught once at the top.
 struct FieldError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -212,19 +249,21 @@ std::optional<std::chrono::sys_seconds> parseTakenTime(std::string_view text) {
 }
 
 std::string exportSnapshotsJson(const std::vector<SettingsSnapshot>& snapshots) {
-    json list = json::array();
+    // In the order a person reads it: the fields as listed, the items 1 to 15.
+    using ordered = nlohmann::ordered_json;
+    ordered list = ordered::array();
     for (const auto& snapshot : snapshots) {
-        json settings = json::object();
+        ordered settings = ordered::object();
         for (int item = 1; item <= kSnapshotSettingCount; ++item) settings[itemKey(item)] = snapshot.setting(item);
         list.push_back({{"name", snapshot.name},
                         {"taken", formatTakenTime(snapshot.taken)},
                         {"servoId", snapshot.servoId},
                         {"settings", settings}});
     }
-    const json file = {{"format", kSnapshotFileFormat}, {"version", kSnapshotFileVersion}, {"snapshots", list}};
+    const ordered file = {{"format", kSnapshotFileFormat}, {"version", kSnapshotFileVersion}, {"snapshots", list}};
     // Names are checked UTF-8 when they are made; replace keeps a stray byte from
     // ever throwing here.
-    return file.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    return file.dump(2, ' ', false, ordered::error_handler_t::replace) + "\n";
 }
 
 SnapshotImport importSnapshotsJson(std::string_view text) {
@@ -238,6 +277,13 @@ SnapshotImport importSnapshotsJson(std::string_view text) {
         static constexpr std::string_view kLead = "parse error at ";
         if (const auto cut = what.find(kLead); cut != std::string::npos) what = what.substr(cut + kLead.size());
         return {{}, what};
+    } catch (const json::exception& error) {
+        // Any other parser failure (a number beyond every range): say where it is.
+        ErrorPosition where;
+        json::sax_parse(text.begin(), text.end(), &where);
+        std::string what = error.what();
+        if (const auto cut = what.find("] "); cut != std::string::npos) what = what.substr(cut + 2);
+        return {{}, fmt::format("{}: {}", linePosition(text, where.byte), what)};
     }
     try {
         return {readFile(file), std::nullopt};

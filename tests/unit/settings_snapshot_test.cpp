@@ -72,6 +72,7 @@ TEST(SettingsSnapshotJson, AFileWithAnyFaultImportsNothingAndNamesWhere) {
         {"a fraction", fileWith("\"5\": 70", "\"5\": 70.5"), "snapshots[0].settings.\"5\": expected a whole number"},
         {"a number as text", fileWith("\"5\": 70", "\"5\": \"70\""), "snapshots[0].settings.\"5\": expected a whole number"},
         {"a huge number", fileWith("\"5\": 70", "\"5\": 99999999999999999999"), "snapshots[0].settings.\"5\":"},
+        {"a number beyond any range", fileWith("\"5\": 70", "\"5\": 1e999"), "line 14, column 18: number overflow"},
         {"a missing item", fileWith("\"5\": 70,", ""), "snapshots[0].settings.\"5\": missing"},
         {"an item beyond 15", fileWith("\"5\": 70", "\"5\": 70, \"16\": 1"), "snapshots[0].settings.\"16\": not a setting item"},
     };
