@@ -75,7 +75,12 @@ StoreCoordinator* SavedData::persistentStoreCoordinator() {
         if (contents.error) {
             // The file stays exactly as it is, for the user to rescue.
             error = fmt::format("The store file cannot be read: {}\nIt has been left as it is.", *contents.error);
-        } else {
+        } else if (!std::filesystem::exists(storePath)) {
+            // A new store is an empty store file, so that one that cannot be written
+            // is found when it is added, not at the first save.
+            error = writeStoreFile(storePath, {});
+        }
+        if (!error) {
             coordinator_ = std::make_unique<StoreCoordinator>(StoreCoordinator{storePath, std::move(contents.snapshots)});
         }
     }

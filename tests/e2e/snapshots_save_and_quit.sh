@@ -82,14 +82,16 @@ shot snapshots-empty
 take_snapshot
 sleep 0.5
 shot snapshot-taken
-[ ! -e "$STORE_FILE" ] || fail "the store file was written before Save"
+# Opening the window made the store: an empty store file, and no snapshot in it yet.
+[ -f "$STORE_FILE" ] || fail "the Snapshots window made no store file at $STORE_FILE"
+! grep -q '<snapshot' "$STORE_FILE" || fail "the snapshot was written before Save"
 [ "$(xdotool getwindowname "$MAIN_WINDOW")" = "Kestrel*" ] ||
   fail "the title does not mark the unsaved snapshot: '$(xdotool getwindowname "$MAIN_WINDOW")'"
 
 note "File > Save with Ctrl+S"
 press_key_in "$SNAP_WINDOW" ctrl+s
-for i in $(seq 1 50); do [ -s "$STORE_FILE" ] && break; sleep 0.1; done
-[ -s "$STORE_FILE" ] || fail "Ctrl+S wrote no store file at $STORE_FILE"
+for i in $(seq 1 50); do grep -q '<snapshot' "$STORE_FILE" && break; sleep 0.1; done
+grep -q '<snapshot' "$STORE_FILE" || fail "Ctrl+S wrote no snapshot to $STORE_FILE"
 cp "$STORE_FILE" "$ARTIFACTS/store-after-save.xml"
 name=$(sed -n 's/.*<snapshot name="\([^"]*\)".*/\1/p' "$STORE_FILE")
 [ -n "$name" ] || fail "the store file holds no snapshot"

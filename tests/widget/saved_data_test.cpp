@@ -31,9 +31,11 @@ TEST_F(SavedDataTest, TheFirstSaveMakesTheFolderAndTheFileAndTheNextRunReadsThem
     {
         app::SavedData saved;
         EXPECT_FALSE(fs::exists(dataHome())) << "nothing is made before the store is used";
+        saved.saveAction();
+        EXPECT_TRUE(fs::is_directory(dataFolder()));
+        EXPECT_TRUE(fs::is_regular_file(storeFile()));
         auto* context = saved.managedObjectContext();
         ASSERT_NE(context, nullptr);
-        EXPECT_TRUE(fs::is_directory(dataFolder()));
         ASSERT_TRUE(context->take(snapshotNamed("Wrist \"left\" & <right>")));
         EXPECT_TRUE(context->hasChanges());
         saved.saveAction();
@@ -133,13 +135,16 @@ TEST_F(SavedDataTest, QuittingAsksNothingBeforeTheStoreIsUsedOrWithoutChanges) {
 
     auto* context = saved.managedObjectContext();
     ASSERT_NE(context, nullptr);
+    const auto written = fs::last_write_time(storeFile());
     EXPECT_EQ(saved.applicationShouldTerminate(), Reply::TerminateNow);
-    EXPECT_FALSE(fs::exists(storeFile())) << "nothing to save, nothing written";
+    EXPECT_EQ(fs::last_write_time(storeFile()), written) << "nothing to save, nothing written";
 
     // Changes are saved on the way out, without a question.
     context->take(snapshotNamed("A"));
     EXPECT_EQ(saved.applicationShouldTerminate(), Reply::TerminateNow);
-    EXPECT_TRUE(fs::is_regular_file(storeFile()));
+    app::SavedData again;
+    ASSERT_NE(again.managedObjectContext(), nullptr);
+    EXPECT_EQ(again.managedObjectContext()->snapshots().size(), 1u);
     EXPECT_TRUE(services.alerts->shown.empty());
 }
 
