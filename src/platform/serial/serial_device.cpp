@@ -14,6 +14,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/serial/port_holders.h"
+
 namespace kestrel::platform::serial {
 
 DeviceHandle& DeviceHandle::operator=(DeviceHandle&& other) noexcept {
@@ -87,7 +89,7 @@ OpenFailure failureFromOpen(const std::string& path, int error) {
                                 "group (sudo adduser {} dialout), then log out and in again",
                                 path, userName())};
         case EBUSY:
-            return {Kind::Busy, fmt::format("busy: {} is in use by another program", path)};
+            return {Kind::Busy, busyMessage(path, programsHolding(path, "/proc", static_cast<int>(::getpid())))};
         case ENOENT:
         case ENXIO:
         case ENODEV:
