@@ -83,9 +83,12 @@ TEST_F(HotPlug, PortsPresentAtStartAreRegisteredInOrderWithoutNotices) {
     EXPECT_EQ(registeredNames(), (std::vector<std::string>{"usb-a", "usb-b"}));
     EXPECT_TRUE(fakes.log->contains("Find Serial port usb-a"));
     EXPECT_FALSE(fakes.log->contains("Find Serial port ttyS7"));
-    spinFor(400ms);
+    spinFor(2 * QtPortManager::kSettleTime + 100ms);  // past any scan that start-up could set off
     EXPECT_TRUE(fakes.alerts->shown.empty());
     EXPECT_TRUE(fakes.notifications->delivered.empty());
+    EXPECT_TRUE(std::none_of(fakes.log->lines.begin(), fakes.log->lines.end(),
+                             [](const auto& line) { return line.rfind("Ports were connected", 0) == 0; }));
+    EXPECT_EQ(registeredNames(), (std::vector<std::string>{"usb-a", "usb-b"}));
 }
 
 TEST_F(HotPlug, PluggingInAnnouncesAlertsAndRegisters) {
