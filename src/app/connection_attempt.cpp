@@ -18,6 +18,13 @@ void setRegistryHidden(const char* key, bool hidden) {
     if (auto* view = ObjectDictionaryArray.find(key)) view->setHidden(hidden);
 }
 
+// The reason alone: the serial layer's texts give the reason in their first sentence
+// and what to do after it. The status line has room for one line.
+std::string firstSentence(const std::string& text) {
+    const auto end = text.find(". ");
+    return end == std::string::npos ? text : text.substr(0, end);
+}
+
 }  // namespace
 
 bool connectionAttemptShown() {
@@ -32,11 +39,10 @@ void endAttemptForMissingPort() {
 }
 
 void endAttemptForPortError(const std::string& error) {
-    const std::string text = localized("Serial_port_error") + " " + error;
     ToolbarFlag = "MotorInitFail";
-    setRegistryText("WaitContent", text);
+    setRegistryText("WaitContent", localized("Serial_port_error") + " " + error);
     setRegistryHidden("CloseButtonView", false);
-    setRegistryText("ConnectStatus", text);
+    setRegistryText("ConnectStatus", firstSentence(error));
 }
 
 }  // namespace kestrel::app

@@ -18,8 +18,9 @@ bool connectionAttemptShown();
 void endAttemptForMissingPort();
 
 // The port reported `error` during the attempt: the countdown stops and the setting
-// fields are disabled (the state word "MotorInitFail"), and the wait dialog, with its
-// close button, and the status line show the error.
+// fields are disabled (the state word "MotorInitFail"); the wait dialog shows the
+// error in full (the reason and what to do) with its close button, and the one-line
+// status shows the reason.
 void endAttemptForPortError(const std::string& error);
 
 }  // namespace kestrel::app

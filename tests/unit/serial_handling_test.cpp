@@ -138,6 +138,7 @@ TEST_F(SerialHandling, AnErrorOfThePortBeingConnectedEndsTheAttemptWithTheReason
     auto chosen = makePort("usb-A", "/dev/ttyUSB0");
     auto other = makePort("usb-B", "/dev/ttyUSB1");
     chosen->failOpen = true;
+    chosen->openError = "busy: /dev/ttyUSB0 is in use by ModemManager (pid 812). Stop it, then try again";
     state::allSerialPortsInfo = {chosen, other};
     state::SelectSerial.reset();
     state::selectPort = 0;
@@ -150,11 +151,12 @@ TEST_F(SerialHandling, AnErrorOfThePortBeingConnectedEndsTheAttemptWithTheReason
     app::appdelegate->serialPortDidEncounterError(*other, "busy");
     EXPECT_EQ(state::ToolbarFlag, "InitSerialPort");
 
-    app::appdelegate->serialFormat();  // the fake reports "open failed" from open()
-    EXPECT_TRUE(fakes.log->contains("Serial port usb-A encountered an error: open failed"));
+    app::appdelegate->serialFormat();  // the fake reports its open error from open()
+    EXPECT_TRUE(fakes.log->contains("Serial port usb-A encountered an error: " + chosen->openError));
     EXPECT_EQ(state::ToolbarFlag, "MotorInitFail") << "the countdown stops, the fields are disabled";
-    EXPECT_EQ(text("WaitContent"), "Cannot use the port: open failed");
-    EXPECT_EQ(text("ConnectStatus"), "Cannot use the port: open failed");
+    EXPECT_EQ(text("WaitContent"), "Cannot use the port: " + chosen->openError) << "the reason and what to do";
+    EXPECT_EQ(text("ConnectStatus"), "busy: /dev/ttyUSB0 is in use by ModemManager (pid 812)")
+        << "the one-line status shows the reason";
     EXPECT_FALSE(view("CloseButtonView").isHidden()) << "the user can close the wait dialog";
     EXPECT_FALSE(view("ContrainerView_WaitView").isHidden());
     EXPECT_TRUE(chosen->written.empty());
