@@ -58,6 +58,7 @@ void AppDelegate::OSSerialInit() {
 void AppDelegate::registerUsablePort(const std::shared_ptr<platform::SerialPort>& port) {
     if (!port || !isUsable(*port)) return;
     if (!registeredByName(port->name())) allSerialPortsInfo.push_back(port);
+    followPickInRegistry();  // a chosen port that comes back is the pick again
     logf("Find Serial port {}", port->name());
 }
 
