@@ -4,7 +4,6 @@
 #include <QProgressBar>
 
 #include "dialogs/wait_content_view.h"
-
 #include "platform/qt/qt_widget_view.h"
 #include "platform/text_format.h"
 #include "state/shared_state.h"

@@ -144,10 +144,13 @@ TEST(SerialDevice, MissingAndUnsuitableDevicesAreReported) {
     auto missing = openSerialDevice("/dev/kestrel-no-such-port", 115200);
     ASSERT_TRUE(std::holds_alternative<OpenFailure>(missing));
     EXPECT_EQ(std::get<OpenFailure>(missing).kind, OpenFailure::Kind::NotFound);
+    EXPECT_NE(std::get<OpenFailure>(missing).message.find("Plug the controller in again"), std::string::npos)
+        << "the text says what to do";
 
     auto notTty = openSerialDevice("/dev/null", 115200);
     ASSERT_TRUE(std::holds_alternative<OpenFailure>(notTty));
     EXPECT_EQ(std::get<OpenFailure>(notTty).kind, OpenFailure::Kind::NotASerialPort);
+    EXPECT_NE(std::get<OpenFailure>(notTty).message.find("Pick the controller's port"), std::string::npos);
 
     auto oddRate = openSerialDevice("/dev/null", 12345);
     ASSERT_TRUE(std::holds_alternative<OpenFailure>(oddRate));
