@@ -253,6 +253,9 @@ start_kestrel() {
   KESTREL_PID=$!
   MAIN_WINDOW=$(kestrel_window) || fail "Kestrel's window did not appear"
   wait_for_log "$KESTREL_LOG" 'Find Serial port usb-kestrel-sim' 30 || fail "Kestrel did not find the simulator's port"
+  # The port was there before Kestrel started: it is found, never announced.
+  sleep 0.5
+  if grep -q 'Ports were connected' "$KESTREL_LOG"; then fail "a port present at start was announced as plugged in"; fi
 
   # The editor content fills the window below the menu bar.
   local height
