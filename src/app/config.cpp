@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "app/app_delegate.h"
+#include "app/port_pick.h"
 #include "app/remembered_settings.h"
 #include "platform/serial/port_naming.h"
 #include "platform/text_format.h"
@@ -106,8 +107,6 @@ std::string Config::comboBoxObjectValueForItemAtIndex(int index) {
 }
 
 void Config::reloadPorts() {
-    // Keep the shown pick on the same port while the list changes underneath it.
-    const QString current = ui_->portCombo->currentText();
     reloading_ = true;
     ui_->portCombo->clear();
     shownNames_.clear();
@@ -118,10 +117,9 @@ void Config::reloadPorts() {
         ui_->portCombo->setItemData(i, portDetails(*allSerialPortsInfo[static_cast<std::size_t>(i)]),
                                     Qt::ToolTipRole);
     }
-    int shown = ui_->portCombo->findText(current);
-    if (shown < 0 && SelectSerial) shown = ui_->portCombo->findText(QString::fromStdString(SelectSerial->name()));
-    if (shown < 0 && selectPort >= 0 && selectPort < count) shown = selectPort;
-    ui_->portCombo->setCurrentIndex(shown);
+    // Show the pick where the port now is; the position the confirm opens follows.
+    followPickInRegistry();
+    ui_->portCombo->setCurrentIndex(selectPort >= 0 && selectPort < count ? selectPort : -1);
     reloading_ = false;
 }
 

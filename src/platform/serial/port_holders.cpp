@@ -1,9 +1,7 @@
 #include "platform/serial/port_holders.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -18,114 +16,123 @@ namespace {
 constexpr const char* kBrltty = "brltty";
 constexpr const char* kModemManager = "ModemManager";
 
-bool isProcessFolder(const fs::directory_entry& entry) {
-    const std::string name = entry.path().filename().string();
-    return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isdigit(c); });
+// A number, or 0 for a name that is not all digits (the other entries of /proc).
+int pidFromName(const std::string& name) {
+    if (name.empty() || name.size() > 9 ||
+        !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    return std::atoi(name.c_str());
 }
 
-std::string firstLine(const fs::path& file) {
-    std::ifstream in(file);
-    std::string line;
-    std::getline(in, line, '\n');
-    return line;
-}
-
-// The kernel's name for the process, and the name it was started under (argv[0]):
-// a renamed process shows the new name in either.
-std::vector<std::string> namesOf(const fs::path& process) {
-    std::vector<std::string> names{firstLine(process / "comm")};
-    std::ifstream in(process / "cmdline");
-    std::string argv0;
-    std::getline(in, argv0, '\0');
-    if (!argv0.empty()) names.push_back(fs::path(argv0).filename().string());
-    return names;
-}
-
-bool hasOpen(const fs::path& process, const fs::path& device) {
+bool hasDescriptorOn(const fs::path& fdFolder, const std::string& devicePath) {
     std::error_code error;
-    for (fs::directory_iterator it(process / "fd", error), end; !error && it != end; it.increment(error)) {
+    for (fs::directory_iterator it(fdFolder, error), end; !error && it != end; it.increment(error)) {
         std::error_code linkError;
-        if (fs::read_symlink(it->path(), linkError) == device) return true;
+        const fs::path target = fs::read_symlink(it->path(), linkError);
+        if (!linkError && target == devicePath) return true;
     }
     return false;
 }
 
-template <typename Match>
-std::vector<PortHolder> processesWhere(Match match) {
-    std::vector<PortHolder> found;
+std::string commandName(const fs::path& processFolder) {
+    std::ifstream in(processFolder / "comm");
+    std::string name;
+    std::getline(in, name);
+    return name.empty() ? "?" : name;
+}
+
+std::string startedAs(const fs::path& processFolder) {
+    std::ifstream in(processFolder / "cmdline");
+    std::string argv0;
+    std::getline(in, argv0, '\0');
+    return argv0.empty() ? std::string() : fs::path(argv0).filename().string();
+}
+
+template <typename Visit>
+void forEachProcess(const std::string& procRoot, int selfPid, Visit visit) {
     std::error_code error;
-    const long self = static_cast<long>(::getpid());
-    for (fs::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
-        if (!isProcessFolder(*it)) continue;
-        const long pid = std::stol(it->path().filename().string());
-        if (pid == self) continue;
-        const auto names = namesOf(it->path());
-        if (match(it->path(), names)) found.push_back({pid, names.front()});
+    for (fs::directory_iterator it(procRoot, error), end; !error && it != end; it.increment(error)) {
+        const int pid = pidFromName(it->path().filename().string());
+        if (pid == 0 || pid == selfPid) continue;
+        if (!visit(pid, it->path())) return;
     }
-    return found;
 }
 
-bool named(const std::vector<std::string>& names, const std::string& wanted) {
-    return std::find(names.begin(), names.end(), wanted) != names.end();
+const PortHolder* holderNamed(const std::vector<PortHolder>& holders, const char* program) {
+    const auto it = std::find_if(holders.begin(), holders.end(), [&](const auto& h) { return h.program == program; });
+    return it == holders.end() ? nullptr : &*it;
 }
 
-std::string brlttyAdvice(const PortHolder& brltty, bool holdsIt) {
-    return fmt::format("{} (pid {}), the braille display driver, {}: it claims USB serial adapters it takes for "
-                       "braille displays. Unless a braille display is in use, remove it (sudo apt remove brltty) "
-                       "and plug the adapter in again",
-                       brltty.name, brltty.pid, holdsIt ? "holds it" : "is running and may have taken it");
+std::string brlttyAdvice(const PortHolder& brltty, const char* what) {
+    return fmt::format("brltty (pid {}), the braille display driver, {}: it claims USB serial adapters it takes "
+                       "for braille displays. Unless a braille display is in use, remove it (sudo apt remove "
+                       "brltty) and plug the adapter in again",
+                       brltty.pid, what);
 }
 
-std::string modemManagerAdvice(const PortHolder& manager, bool holdsIt) {
-    return fmt::format("{} (pid {}) {} for a modem: try again in a few seconds. To keep it away from "
+std::string modemManagerAdvice(const PortHolder& manager, const char* what) {
+    return fmt::format("ModemManager (pid {}) {} for a modem: try again in a few seconds. To keep it away from "
                        "the adapter for good, install Kestrel's udev rule (70-kestrel-serial.rules; the package "
                        "does) and plug the adapter in again",
-                       manager.name, manager.pid, holdsIt ? "is probing it" : "is running and may be probing it");
+                       manager.pid, what);
 }
 
 }  // namespace
 
-std::vector<PortHolder> processesHolding(const std::string& devicePath) {
-    std::error_code error;
-    const fs::path device = fs::canonical(devicePath, error);
-    if (error) return {};
-    return processesWhere([&](const fs::path& process, const auto&) { return hasOpen(process, device); });
+std::vector<PortHolder> programsHolding(const std::string& devicePath, const std::string& procRoot, int selfPid) {
+    std::vector<PortHolder> holders;
+    forEachProcess(procRoot, selfPid, [&](int pid, const fs::path& folder) {
+        if (hasDescriptorOn(folder / "fd", devicePath)) holders.push_back({pid, commandName(folder)});
+        return true;
+    });
+    std::sort(holders.begin(), holders.end(), [](const auto& a, const auto& b) { return a.pid < b.pid; });
+    return holders;
 }
 
-std::optional<PortHolder> runningProcess(const std::string& name) {
-    auto found = processesWhere([&](const fs::path&, const auto& names) { return named(names, name); });
-    if (found.empty()) return std::nullopt;
-    found.front().name = name;
-    return found.front();
+std::optional<PortHolder> runningProgram(const std::string& program, const std::string& procRoot, int selfPid) {
+    std::optional<PortHolder> found;
+    forEachProcess(procRoot, selfPid, [&](int pid, const fs::path& folder) {
+        if (commandName(folder) == program || startedAs(folder) == program) found = PortHolder{pid, program};
+        return !found;
+    });
+    return found;
 }
 
-std::string busyDeviceAdvice(const std::string& devicePath) {
-    const auto holders = processesHolding(devicePath);
+std::string busyMessage(const std::string& devicePath, const std::vector<PortHolder>& holders,
+                        const std::string& procRoot, int selfPid) {
+    std::string who;
     for (const auto& holder : holders) {
-        if (holder.name == kBrltty) return brlttyAdvice(holder, true);
+        who += fmt::format("{}{} (pid {})", who.empty() ? "" : ", ", holder.program, holder.pid);
     }
-    for (const auto& holder : holders) {
-        if (holder.name == kModemManager) return modemManagerAdvice(holder, true);
+    const std::string busy = fmt::format("busy: {} is in use by {}", devicePath, who.empty() ? "another program" : who);
+    if (const auto* brltty = holderNamed(holders, kBrltty)) return busy + ". " + brlttyAdvice(*brltty, "holds it");
+    if (const auto* manager = holderNamed(holders, kModemManager)) {
+        return busy + ". " + modemManagerAdvice(*manager, "is probing it");
     }
-    if (!holders.empty()) {
-        return fmt::format("it is held by {} (pid {}): close that program first", holders.front().name,
-                           holders.front().pid);
+    if (holders.empty()) {
+        if (const auto brltty = runningProgram(kBrltty, procRoot, selfPid)) {
+            return busy + ". " + brlttyAdvice(*brltty, "is running and may have taken it");
+        }
+        if (const auto manager = runningProgram(kModemManager, procRoot, selfPid)) {
+            return busy + ". " + modemManagerAdvice(*manager, "is running and may be probing it");
+        }
     }
-    // Another user's process (brltty and ModemManager run as system users) keeps its
-    // descriptors to itself; its name is all there is to go on.
-    if (const auto brltty = runningProcess(kBrltty)) return brlttyAdvice(*brltty, false);
-    if (const auto manager = runningProcess(kModemManager)) return modemManagerAdvice(*manager, false);
-    return {};
+    return busy +
+           ". ModemManager and brltty are known to take USB serial adapters: stop ModemManager (sudo systemctl "
+           "stop ModemManager) or remove brltty (sudo apt remove brltty), or close the program that holds the "
+           "port, then try again";
 }
 
-std::string missingDeviceAdvice() {
-    if (const auto brltty = runningProcess(kBrltty)) {
-        return fmt::format("{} (pid {}), the braille display driver, is running: it makes USB serial adapters it "
-                           "takes for braille displays vanish. Unless a braille display is in use, remove it "
+std::string missingMessage(const std::string& devicePath, const std::string& procRoot, int selfPid) {
+    const std::string missing = fmt::format("not found: {} is not there (unplugged?)", devicePath);
+    if (const auto brltty = runningProgram(kBrltty, procRoot, selfPid)) {
+        return missing + ". " +
+               fmt::format("brltty (pid {}), the braille display driver, is running: it makes USB serial adapters "
+                           "it takes for braille displays vanish. Unless a braille display is in use, remove it "
                            "(sudo apt remove brltty) and plug the adapter in again",
-                           brltty->name, brltty->pid);
+                           brltty->pid);
     }
-    return {};
+    return missing + ". Plug the controller in again and pick its port once more";
 }
 
 }  // namespace kestrel::platform::serial

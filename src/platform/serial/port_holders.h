@@ -1,9 +1,11 @@
 #pragma once
-// Who else has a serial device: the processes holding it open, and the two programs
-// that most often take a USB serial adapter from under a user on Linux (brltty,
-// which claims adapters it mistakes for braille displays, and ModemManager, which
-// probes every new port for a modem). Read from /proc; a process whose descriptors we
-// may not read (another user's) is only found by its name.
+// Who holds a serial device: when a port cannot be opened because it is busy, the
+// user is told which program has it, as far as /proc shows it (the descriptors of
+// processes that run as another user, root included, cannot be read), and what to do
+// about the two programs that most often take a USB serial adapter on Linux: brltty,
+// which claims adapters it takes for braille displays (and makes their ports vanish),
+// and ModemManager, which probes every new port for a modem. Those two run as system
+// users, so when their descriptors cannot be read they are found by name.
 
 #include <optional>
 #include <string>
@@ -12,19 +14,25 @@
 namespace kestrel::platform::serial {
 
 struct PortHolder {
-    long pid = 0;
-    std::string name;  // the process's name (its comm, or its argv[0] without folders)
+    int pid = 0;
+    std::string program;  // the process's command name (/proc/PID/comm)
+    bool operator==(const PortHolder&) const = default;
 };
 
-// The processes with `devicePath` (links resolved) open, as far as /proc shows them.
-std::vector<PortHolder> processesHolding(const std::string& devicePath);
+// The processes, other than `selfPid`, with a descriptor open on `devicePath`, by
+// pid. `procRoot` is /proc except in tests.
+std::vector<PortHolder> programsHolding(const std::string& devicePath, const std::string& procRoot, int selfPid);
 
-// A running process called `name`, if there is one.
-std::optional<PortHolder> runningProcess(const std::string& name);
+// A running process, other than `selfPid`, called `program`: by its command name or
+// by the name it was started under (argv[0] without folders), so a renamed process is
+// found either way. Reported under `program`.
+std::optional<PortHolder> runningProgram(const std::string& program, const std::string& procRoot, int selfPid);
 
-// Advice for a device that is busy, or gone, naming the cause when it can be found;
-// empty when nothing more is known than the failure itself.
-std::string busyDeviceAdvice(const std::string& devicePath);
-std::string missingDeviceAdvice();
+// The message for a busy device: who holds it, when known, and what to do.
+std::string busyMessage(const std::string& devicePath, const std::vector<PortHolder>& holders,
+                        const std::string& procRoot = "/proc", int selfPid = 0);
+
+// The message for a device that is not there, with the brltty advice while it runs.
+std::string missingMessage(const std::string& devicePath, const std::string& procRoot = "/proc", int selfPid = 0);
 
 }  // namespace kestrel::platform::serial

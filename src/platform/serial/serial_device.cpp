@@ -79,13 +79,9 @@ std::string userName() {
     return "$USER";
 }
 
-// A failure and, when the cause could be found, what to do about it.
-std::string withAdvice(const std::string& failure, const std::string& advice) {
-    return advice.empty() ? failure : failure + "; " + advice;
-}
-
 OpenFailure failureFromOpen(const std::string& path, int error) {
     using Kind = OpenFailure::Kind;
+    const int self = static_cast<int>(::getpid());
     switch (error) {
         case EACCES:
         case EPERM:
@@ -94,13 +90,11 @@ OpenFailure failureFromOpen(const std::string& path, int error) {
                                 "group (sudo adduser {} dialout), then log out and in again",
                                 path, userName())};
         case EBUSY:
-            return {Kind::Busy, withAdvice(fmt::format("busy: {} is in use by another program", path),
-                                           busyDeviceAdvice(path))};
+            return {Kind::Busy, busyMessage(path, programsHolding(path, "/proc", self), "/proc", self)};
         case ENOENT:
         case ENXIO:
         case ENODEV:
-            return {Kind::NotFound,
-                    withAdvice(fmt::format("not found: {} is not there (unplugged?)", path), missingDeviceAdvice())};
+            return {Kind::NotFound, missingMessage(path, "/proc", self)};
         default:
             return {Kind::Other, fmt::format("cannot open {}: {}", path, errnoText(error))};
     }
@@ -166,7 +160,8 @@ OpenResult openSerialDevice(const std::string& path, int baud) {
     if (!device.valid()) return failureFromOpen(path, errno);
 
     if (!::isatty(device.fd())) {
-        return OpenFailure{Kind::NotASerialPort, fmt::format("{} is not a serial port", path)};
+        return OpenFailure{Kind::NotASerialPort,
+                           fmt::format("{} is not a serial port. Pick the controller's port instead", path)};
     }
     // Another program of ours (or any that takes the lock) has it: report busy rather
     // than read bytes from under it.
