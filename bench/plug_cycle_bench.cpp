@@ -98,6 +98,9 @@ bool plugCycle(const std::string& link, const char** failure) {
 
     sim.kill();  // pulled in the middle of the chain
     sim.waitForFinished();
+    // A killed simulator leaves its link behind, and the pseudo-terminal number it
+    // pointed at may be handed to another process at once: take it away, as udev does.
+    std::remove(link.c_str());
     if (!waitFor([] { return !app::appdelegate->serialPort() && state::allSerialPortsInfo.empty(); },
                  std::chrono::seconds(10)))
     {
