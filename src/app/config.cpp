@@ -5,6 +5,7 @@
 #include "app/app_delegate.h"
 #include "app/port_pick.h"
 #include "app/remembered_settings.h"
+#include "platform/qt/qt_style_cache.h"
 #include "platform/serial/port_naming.h"
 #include "platform/text_format.h"
 #include "state/shared_state.h"
@@ -61,7 +62,7 @@ Config::Config(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::Conf
     preselectRememberedPort();
 }
 
-Config::~Config() = default;
+Config::~Config() { platform::forgetPixmapsOfClosedDialogs(); }
 
 // Until the user picks a port in this run, the one that opened last time is the pick,
 // when it is there; otherwise the pick stays as it is.

@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "app/app_delegate.h"
 #include "app/app_style.h"
 #include "app/application_id.h"
+#include "app/builtin_strings.h"
 #include "app/command_line.h"
 #include "app/platform_services.h"
 #include "app/remembered_settings.h"
@@ -71,7 +73,8 @@ std::optional<std::string> languageOverride(const app::CommandLine& options) {
     return options.language;
 }
 
-void installServices(const app::CommandLine& options) {
+// Installs the services; answers the strings file that could not be used, if any.
+std::optional<std::string> installServices(const app::CommandLine& options) {
     auto& services = platform::services();
     services.log = std::make_shared<platform::SystemLog>(
         true, platform::chooseSyslogLevel(options.logLevel, std::getenv("KESTREL_LOG")));
@@ -80,11 +83,12 @@ void installServices(const app::CommandLine& options) {
     services.pause = std::make_shared<platform::QtPause>();
     platform::logf("Resources from {}", app::resourceDir());
     const auto language = app::chooseLanguage(languageOverride(options));
-    services.strings = std::make_shared<platform::FileStringsTable>(
-        platform::FileStringsTable::load(platform::stringsPath(app::resourceDir(), language)));
+    auto strings = app::loadStringsTable(platform::stringsPath(app::resourceDir(), language));
+    services.strings = strings.table;
     services.alerts = std::make_shared<platform::QtAlertPresenter>(&activeWindow);
     services.timers = std::make_shared<platform::QtTimers>();
     app::installSerialAndNotificationServices(options);
+    return strings.unreadable;
 }
 
 // Qt ends the process with an abort when it finds no display; say why instead.
@@ -148,7 +152,7 @@ int main(int argc, char* argv[]) {
     if (simulator) {
         QObject::connect(&application, &QCoreApplication::aboutToQuit, [&simulator] { simulator->stop(); });
     }
-    installServices(options);
+    const auto unreadableStrings = installServices(options);
     app::buildStartupTables();
 
     auto delegate = std::make_shared<app::AppDelegate>();
@@ -171,6 +175,9 @@ int main(int argc, char* argv[]) {
     window.show();
     QTimer::singleShot(0, &window, [&window] { app::fitWindowToScreen(window); });
 
-    QTimer::singleShot(0, [delegate] { delegate->applicationDidFinishLaunching(); });
+    QTimer::singleShot(0, [delegate, unreadableStrings] {
+        delegate->applicationDidFinishLaunching();
+        if (unreadableStrings) app::reportUnreadableStrings(*unreadableStrings);
+    });
     return application.exec();
 }

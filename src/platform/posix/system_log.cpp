@@ -11,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/log_escaping.h"
+
 namespace kestrel::platform {
 
 namespace {
@@ -44,8 +46,9 @@ std::string SystemLog::stamped(const std::string& line) {
 
 void SystemLog::write(const std::string& line) { writeAs(line, LogDetail::Event); }
 
-void SystemLog::writeAs(const std::string& line, LogDetail detail) {
+void SystemLog::writeAs(const std::string& raw, LogDetail detail) {
     static std::mutex lock;  // reader threads may log too; keep lines whole
+    const std::string line = escapeControlCharacters(raw);  // one event, one line
     const std::string out = stamped(line) + "\n";
     std::lock_guard guard(lock);
     std::fwrite(out.data(), 1, out.size(), stderr);

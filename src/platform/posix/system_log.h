@@ -1,7 +1,8 @@
 #pragma once
 // The real system log: each line goes to stderr in the classic
 // "YYYY-MM-DD HH:MM:SS.mmm Kestrel[pid:tid] text" form and, as far as the syslog
-// level lets it, to syslog(3) at a priority that fits its kind.
+// level lets it, to syslog(3) at a priority that fits its kind; control characters
+// are escaped (log_escaping.h) so that one event is one line.
 
 #include "platform/log.h"
 #include "platform/posix/syslog_policy.h"
