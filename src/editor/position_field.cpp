@@ -19,8 +19,13 @@ void showPositionAlert() {
 }
 
 PositionField::PositionField(platform::View& angle, protocol::Function& command,
-                             std::function<void(std::int32_t)> placeKnob, const std::string& textMouseFlag)
-    : angle_(angle), command_(command), placeKnob_(std::move(placeKnob)), textMouseFlag_(textMouseFlag) {}
+                             std::function<void(std::int32_t)> placeKnob, const std::string& textMouseFlag,
+                             std::function<void()> restoreKnob)
+    : angle_(angle),
+      command_(command),
+      placeKnob_(std::move(placeKnob)),
+      textMouseFlag_(textMouseFlag),
+      restoreKnob_(std::move(restoreKnob)) {}
 
 std::string PositionField::nonDigits(const std::string& text) const {
     static const std::regex digits("[0-9]");
@@ -59,8 +64,13 @@ void PositionField::controlTextDidEndEditing(const std::string&) {
     const std::string text = angle_.text();
     logf("EndEditing={}", text);
     const bool onlyDigits = nonDigits(text).empty();
-    // After a press on the editor outside the dial, a commit does nothing at all.
-    if (textMouseFlag_ == "MouseDown") return;
+    // After a press on the editor outside the dial, a commit sends nothing. The knob
+    // followed the typing, so it goes back: it never shows a position the servo was
+    // not sent.
+    if (textMouseFlag_ == "MouseDown") {
+        if (restoreKnob_) restoreKnob_();
+        return;
+    }
     if (!onlyDigits) {
         showPositionAlert();
         return;

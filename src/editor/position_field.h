@@ -14,9 +14,10 @@ namespace kestrel::editor {
 class PositionField {
 public:
     // `angle`: the position field; `placeKnob`: moves the dial's knob to a position;
-    // `textMouseFlag`: the editor's mouse state ("" or "MouseDown").
+    // `textMouseFlag`: the editor's mouse state ("" or "MouseDown"); `restoreKnob`:
+    // puts the knob back where it stood before the edit, for a commit that is ignored.
     PositionField(platform::View& angle, protocol::Function& command, std::function<void(std::int32_t)> placeKnob,
-                  const std::string& textMouseFlag);
+                  const std::string& textMouseFlag, std::function<void()> restoreKnob = {});
 
     void controlTextDidBeginEditing(const std::string& sender);
     void controlTextDidChange(const std::string& sender);
@@ -32,6 +33,7 @@ private:
     protocol::Function& command_;
     std::function<void(std::int32_t)> placeKnob_;
     const std::string& textMouseFlag_;
+    std::function<void()> restoreKnob_;
 };
 
 // The alert for a position that is not a whole number from 0 to 1023.

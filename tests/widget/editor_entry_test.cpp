@@ -79,6 +79,38 @@ TEST_F(EditorEntry, TextsTheServoPutInAreNotCheckedAndAClickInAndOutSendsNothing
     EXPECT_TRUE(services.log->contains("EndEditing=300"));
 }
 
+TEST_F(EditorEntry, TheKnobNeverRestsOnATypedPositionThatWasNotSent) {
+    state::CanUseKestrel = "true";
+    auto* angle = child<QLineEdit>("angle");
+    auto* caption = child<QLabel>("position");
+    editor->UpdateMotorValue(100);
+    const QPointF at100 = editor->knobOrigin();
+
+    // A press outside the dial, then back into the field: the typed position is sent.
+    QTest::mouseClick(caption, Qt::LeftButton);
+    ASSERT_EQ(editor->TextMouseFlag, "MouseDown");
+    angle->setFocus();
+    angle->selectAll();
+    QTest::keyClicks(angle, "500");
+    QTest::keyClick(angle, Qt::Key_Return);
+    ASSERT_EQ(port->written.size(), 1u);
+    EXPECT_EQ(port->written[0][2], 0x96);
+    EXPECT_EQ(port->written[0][3] * 256 + port->written[0][4], 500);
+    const QPointF at500 = editor->knobOrigin();
+    EXPECT_NE(at500, at100);
+
+    // A press outside the dial while the field keeps the focus: the commit is
+    // ignored and the knob goes back to the position last sent.
+    angle->selectAll();
+    QTest::keyClicks(angle, "700");
+    EXPECT_NE(editor->knobOrigin(), at500);
+    QTest::mouseClick(caption, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), angle);
+    QTest::keyClick(angle, Qt::Key_Return);
+    EXPECT_EQ(port->written.size(), 1u);
+    EXPECT_EQ(editor->knobOrigin(), at500);
+}
+
 TEST_F(EditorEntry, TypingAPositionMovesTheKnobAndAnOutOfRangeTextAlertsAtOnce) {
     auto* angle = child<QLineEdit>("angle");
     angle->setFocus();
