@@ -1,8 +1,9 @@
 #include "editor/label_commands.h"
 
+#include "editor/position_field.h"
+
 #include "platform/services.h"
 #include "platform/text_format.h"
-#include "protocol/leading_integer.h"
 
 namespace kestrel::editor {
 
@@ -28,7 +29,7 @@ void LabelCommands::LabelTouchEvent(const std::string& identifier) {
         command_.ReadServoPosition();
     } else if (identifier == "motorset") {
         flash(views_.motor_set);
-        command_.SetServoPosition(views_.angle ? protocol::leadingInt32(views_.angle->text()) : 0);
+        moveToTypedPosition();
     } else if (identifier == "read") {
         flash(views_.read);
         command_.ReadMotorParameter(1);
@@ -37,6 +38,17 @@ void LabelCommands::LabelTouchEvent(const std::string& identifier) {
         writeAll();
     }
     platform::services().timers->singleShot(kFlashSeconds, [this] { Colorreset(); });
+}
+
+void LabelCommands::moveToTypedPosition() {
+    // The field is checked as its own commit checks it: a text the position field
+    // refuses is refused here too, rather than sent as whatever number it starts with.
+    const auto position = typedPosition(views_.angle ? views_.angle->text() : std::string());
+    if (!position) {
+        showPositionAlert();
+        return;
+    }
+    command_.SetServoPosition(*position);
 }
 
 void LabelCommands::writeAll() {

@@ -18,6 +18,13 @@ void showPositionAlert() {
     platform::services().alerts->runModal({"Error", "Please enter 0~1023 integer.", {"OK"}});
 }
 
+std::optional<std::int32_t> typedPosition(const std::string& text) {
+    if (text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    const std::int64_t wide = protocol::leadingInt64(text);
+    if (wide < protocol::kMinPosition || wide > protocol::kMaxPosition) return std::nullopt;
+    return protocol::leadingInt32(text);
+}
+
 PositionField::PositionField(platform::View& angle, protocol::Function& command,
                              std::function<void(std::int32_t)> placeKnob, const std::string& textMouseFlag,
                              std::function<void()> restoreKnob)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/view.h"
@@ -38,5 +39,9 @@ private:
 
 // The alert for a position that is not a whole number from 0 to 1023.
 void showPositionAlert();
+
+// The position a text of the position field stands for: digits only, 0 to 1023 (the
+// empty text is 0); nothing for any other text.
+std::optional<std::int32_t> typedPosition(const std::string& text);
 
 }  // namespace kestrel::editor

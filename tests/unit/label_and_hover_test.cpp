@@ -46,6 +46,22 @@ TEST_F(CommandLabels, EachLabelSendsItsCommand) {
     EXPECT_EQ(takeFrames(), (std::vector<Bytes>{{0xFF, 0x06, 0x96, 0x00, 0x00, 0xFE}}));
 }
 
+TEST_F(CommandLabels, MoveRefusesWhatThePositionFieldWouldRefuse) {
+    for (const char* typed : {"1024", "1500", "-5", "abc", "12a", " 7", "99999999999"}) {
+        view("angle").setText(typed);
+        fakes.alerts->shown.clear();
+        labels->LabelTouchEvent("motorset");
+        EXPECT_TRUE(takeFrames().empty()) << typed;
+        ASSERT_EQ(fakes.alerts->shown.size(), 1u) << typed;
+        EXPECT_EQ(fakes.alerts->shown[0].message, "Error");
+        EXPECT_EQ(fakes.alerts->shown[0].informative, "Please enter 0~1023 integer.");
+        EXPECT_EQ(fakes.alerts->shown[0].buttons, std::vector<std::string>{"OK"});
+    }
+    view("angle").setText("1023");
+    labels->LabelTouchEvent("motorset");
+    EXPECT_EQ(takeFrames(), (std::vector<Bytes>{{0xFF, 0x06, 0x96, 0x03, 0xFF, 0xFE}}));
+}
+
 TEST_F(CommandLabels, WriteAllSendsItems1To15WithAPauseAfterEach) {
     int pausesBeforeWrite = 0;
     std::vector<std::int32_t> counterAtWrite;
