@@ -1,6 +1,7 @@
 #include "editor/label_commands.h"
 
 #include "editor/position_field.h"
+#include "editor/write_readiness.h"
 
 #include "platform/services.h"
 #include "platform/text_format.h"
@@ -52,6 +53,10 @@ void LabelCommands::moveToTypedPosition() {
 }
 
 void LabelCommands::writeAll() {
+    if (const auto missing = settingsWithoutValue(); !missing.empty()) {
+        showWriteRefusedAlert(missing);
+        return;
+    }
     // The main thread is blocked for the whole burst: replies are taken in afterwards.
     for (cmdcnt_ = 1; cmdcnt_ < 16; ++cmdcnt_) {
         command_.WriteMotorParameter(cmdcnt_);

@@ -22,6 +22,13 @@ struct SettingBounds {
 // The row for a field identifier ("sid", "maxtemp", ... "calangle"), or nullptr.
 const SettingBounds* settingBoundsFor(const std::string& identifier);
 
+// The row of a setting item, or nullptr for an item without one (the policy choices).
+const SettingBounds* settingBoundsForItem(int item);
+
+// Whether the check accepts `text`, without alert or log line.
+bool settingTextAccepted(const std::string& text, std::int32_t minvalue, std::int32_t maxvalue,
+                         const std::string& cal);
+
 // The check result: "" when accepted, "condition error" when refused (the range
 // alert has then been shown).
 std::string checkValue(const std::string& text, std::int32_t minvalue, std::int32_t maxvalue,

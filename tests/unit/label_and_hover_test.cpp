@@ -5,6 +5,7 @@
 
 #include "editor/hover_help_text.h"
 #include "editor/label_commands.h"
+#include "protocol/parameter_map.h"
 #include "support/link_fixture.h"
 
 namespace kestrel::testing {
@@ -24,6 +25,15 @@ protected:
                                       &view("detail_set"), &view("angle")},
             command, cmdcnt);
     }
+    // Every setting field as a complete read leaves it.
+    void fillAsRead() {
+        for (int number = 1; number <= 15; ++number) {
+            const auto* item = protocol::parameterItem(number);
+            view(item->fieldKey).setText(std::to_string(number));
+            if (item->lastReadKey) state::textFieldValue[item->lastReadKey] = std::to_string(number);
+        }
+    }
+
     std::int32_t cmdcnt = 1;
     protocol::Function command;
     std::unique_ptr<editor::LabelCommands> labels;
@@ -69,6 +79,7 @@ TEST_F(CommandLabels, WriteAllSendsItems1To15WithAPauseAfterEach) {
         pausesBeforeWrite += static_cast<int>(fakes.pause->pauses.size());
         counterAtWrite.push_back(cmdcnt);
     };
+    fillAsRead();
     labels->LabelTouchEvent("detailset");
     const auto frames = takeFrames();
     ASSERT_EQ(frames.size(), 15u);
@@ -80,6 +91,53 @@ TEST_F(CommandLabels, WriteAllSendsItems1To15WithAPauseAfterEach) {
     EXPECT_EQ(pausesBeforeWrite, 0 + 1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9 + 10 + 11 + 12 + 13 + 14);
     EXPECT_EQ(counterAtWrite.back(), 15);
     EXPECT_EQ(cmdcnt, 1);
+}
+
+TEST_F(CommandLabels, WriteAllSendsNothingUnlessEveryFieldHoldsAReadOrAcceptedValue) {
+    fakes.strings->entries = {{"Write_needs_every_setting", "No value: "}, {"sid", "ID"}, {"kp", "Kp"}};
+    // Emptied fields, as the servo's loss leaves them: one alert names them all.
+    labels->LabelTouchEvent("detailset");
+    EXPECT_TRUE(takeFrames().empty());
+    EXPECT_TRUE(fakes.pause->pauses.empty());
+    EXPECT_EQ(cmdcnt, 1);
+    ASSERT_EQ(fakes.alerts->shown.size(), 1u);
+    EXPECT_EQ(fakes.alerts->shown[0].message, "Error");
+    EXPECT_EQ(fakes.alerts->shown[0].informative,
+              "No value: ID, ack_policy, alarm_led_policy, torque_policy, max_tempertaure, min_voltage, max_voltage, "
+              "max_load, Kp, ki, kd, over_temperature, over_voltage, over_load, calibration_angle");
+    EXPECT_EQ(fakes.timers->pending(), 1u) << "the label still flashes";
+
+    struct Case {
+        const char* field;
+        const char* text;
+        const char* lastRead;  // nullptr: leave the read value as it is
+        bool writes;
+    };
+    const Case cases[] = {
+        {"sID_value", "", nullptr, false},
+        {"sID_value", "254", nullptr, false},             // typed, refused by the check
+        {"MaxLoad_value", "600", "600", true},           // read from the servo, above what may be typed
+        {"MaxLoad_value", "600", "500", false},
+        {"Kp_value", "12a", nullptr, false},
+        {"Kp_value", "32766", nullptr, true},            // typed and accepted
+        {"CalibrationAngle_value", "-20", nullptr, true},
+        {"CalibrationAngle_value", "-21", nullptr, false},
+        {"ACK_value", "abc", nullptr, false},
+        {"ACK_value", "1 Reply to reads", nullptr, true},
+        {"Torque_value", "", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        fillAsRead();
+        view(c.field).setText(c.text);
+        for (int number = 1; number <= 15; ++number) {
+            const auto* item = protocol::parameterItem(number);
+            if (c.lastRead && item->fieldKey == std::string(c.field)) state::textFieldValue[item->lastReadKey] = c.lastRead;
+        }
+        fakes.alerts->shown.clear();
+        labels->LabelTouchEvent("detailset");
+        EXPECT_EQ(takeFrames().size(), c.writes ? 15u : 0u) << c.field << " '" << c.text << "'";
+        EXPECT_EQ(fakes.alerts->shown.size(), c.writes ? 0u : 1u) << c.field << " '" << c.text << "'";
+    }
 }
 
 TEST_F(CommandLabels, TheClickedLabelFlashesBlackUntilTheResetTurnsAllWhite) {
