@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "protocol/parameter_map.h"
 #include "support/link_fixture.h"
 
 namespace kestrel::testing {
@@ -171,6 +172,7 @@ TEST_F(SerialHandling, RemovingRegisteredPortsDropsThemAndEmptiesTheSettingField
     EXPECT_FALSE(view("sID_value").isEnabled());
     EXPECT_FALSE(view("CalibrationAngle_value").isEnabled());
     EXPECT_EQ(text("PresentVolt_value"), "74");
+    for (const char* key : protocol::kStatusFieldKeys) EXPECT_FALSE(view(key).isEnabled()) << key;
     EXPECT_EQ(fakes.notifications->delivered.size(), 3u);
 }
 
