@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "app/app_delegate.h"
+#include "platform/qt/qt_mnemonic.h"
 #include "platform/text_format.h"
 #include "state/shared_state.h"
 #include "ui_config.h"
@@ -50,8 +51,9 @@ void Config::viewDidLoad() {
     setWindowTitle(QString::fromStdString(localized("port_setting")));
     ui_->parameter->setText(QString::fromStdString(localized("config_parameter")));
     ui_->serialport->setText(QString::fromStdString(localized("config_serialport")));
-    ui_->doneBT->setText(QString::fromStdString(localized("Confirm")));
-    ui_->cancel->setText(QString::fromStdString(localized("CancelBT")));
+    QString mnemonics;
+    ui_->doneBT->setText(platform::withMnemonic(QString::fromStdString(localized("Confirm")), mnemonics, u'O'));
+    ui_->cancel->setText(platform::withMnemonic(QString::fromStdString(localized("CancelBT")), mnemonics, u'C'));
 }
 
 std::string Config::comboIdentifier() const {

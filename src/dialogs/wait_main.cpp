@@ -1,5 +1,6 @@
 #include "dialogs/wait_main.h"
 
+#include "platform/qt/qt_mnemonic.h"
 #include "platform/qt/qt_widget_view.h"
 #include "platform/text_format.h"
 #include "state/shared_state.h"
@@ -24,7 +25,9 @@ WaitMain::~WaitMain() = default;
 void WaitMain::viewDidLoad() {
     ui_->WaitTittle->setText(QString::fromStdString(localized("Confirm")));
     ui_->WaitContent->setText(QString::fromStdString(localized("Serial_port_start_initialization")));
-    ui_->cancel->setText(QString::fromStdString(localized("CancelBT")));
+    QString mnemonics;
+    platform::setButtonLabel(ui_->cancel, ui_->CloseButton, QString::fromStdString(localized("CancelBT")), mnemonics,
+                             u'C');
     state::ObjectDictionaryArray.add("WaitContent", platform::widgetView(ui_->WaitContent));
     state::ObjectDictionaryArray.add("CloseButtonView", platform::widgetView(ui_->CloseButtonView));
     state::CancelConnectFlag = "";
