@@ -194,6 +194,43 @@ TEST(HoverRows, RowsAreFoundFromTheTopDownWithExclusiveBounds) {
     EXPECT_FALSE(editor::insideContent(500, 768));
 }
 
+TEST(HoverRows, EveryRowHasBothEdgesWhereTheyBelong) {
+    const std::pair<double, const char*> rows[] = {
+        {618, "NoticeMsg_sid"},
+        {589, "NoticeMsg_ack_policy"},
+        {560, "NoticeMsg_alarm_led_policy"},
+        {534, "NoticeMsg_torque_policy"},
+        {505, "NoticeMsg_max_tempertaure"},
+        {476, "NoticeMsg_min_voltage"},
+        {447, "NoticeMsg_max_voltage"},
+        {419, "NoticeMsg_max_load"},
+        {392, "NoticeMsg_kp"},
+        {363, "NoticeMsg_ki"},
+        {334, "NoticeMsg_kd"},
+        {305, "NoticeMsg_over_temperature"},
+        {277, "NoticeMsg_over_voltage"},
+        {249, "NoticeMsg_over_load"},
+        {220, "NoticeMsg_calibration_angle"},
+        {192, "NoticeMsg_status_error"},
+        {164, "NoticeMsg_status_detail"},
+        {136, "NoticeMsg_present_voltage"},
+        {107, "NoticeMsg_present_temperature"},
+        {79, "NoticeMsg_present_load"},
+    };
+    for (const auto& [lower, key] : rows) {
+        const double upper = lower + 25;
+        const std::pair<double, double> inside[] = {
+            {500, lower + 0.5}, {500, upper - 0.5}, {374.5, lower + 12}, {618.5, lower + 12}};
+        for (const auto& [x, y] : inside) {
+            const auto* row = editor::hoverRowAt(x, y);
+            ASSERT_NE(row, nullptr) << key << " at " << x << "," << y;
+            EXPECT_STREQ(row->helpKey, key) << x << "," << y;
+        }
+        const std::pair<double, double> outside[] = {{500, lower}, {500, upper}, {374, lower + 12}, {619, lower + 12}};
+        for (const auto& [x, y] : outside) EXPECT_EQ(editor::hoverRowAt(x, y), nullptr) << key << " at " << x << "," << y;
+    }
+}
+
 TEST(HoverRows, StatusRowsAppendTheCurrentListAndALineBreak) {
     platform::fakes::FakeServices services;
     services.strings->entries = {{"NoticeMsg_status_error", "Errors:"}, {"NoticeMsg_status_detail", "Details:"}};

@@ -84,10 +84,18 @@ TEST_F(ReceptionWhileCancelled, FramesAreIgnoredButTheNotConnectedNoticeStillCle
         EXPECT_TRUE(takeFrames().empty());
         EXPECT_EQ(text("sID_value"), "5");
 
+        // The notice empties the fields and changes no flag.
+        state::ToolbarFlag = "";
+        state::CanUseKestrel = "true";
+        state::limitFlag = "";
         receive({0x00});
         EXPECT_EQ(text("sID_value"), "");
         EXPECT_FALSE(view("sID_value").isEnabled());
         EXPECT_EQ(text("ConnectStatus"), "Not_connect");
+        EXPECT_EQ(state::ToolbarFlag, "");
+        EXPECT_EQ(state::CanUseKestrel, "true");
+        EXPECT_EQ(state::limitFlag, "");
+        EXPECT_EQ(state::CancelConnectFlag, flag);
     }
 }
 
