@@ -12,7 +12,6 @@ constexpr int kTextMargin = 2;
 }  // namespace
 
 MonitorLine::MonitorLine(QWidget* parent) : QLineEdit(parent) {
-    setFocusPolicy(Qt::ClickFocus);
     connect(this, &QLineEdit::textChanged, this, [this](const QString& text) { setToolTip(text); });
 }
 

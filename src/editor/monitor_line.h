@@ -2,8 +2,8 @@
 // The transmit and receive monitors: one-line, read-only fields that show the last
 // frame sent or received. A frame longer than the field is shown with its middle
 // elided, so that both its start (the command) and its end (the end byte) stay in
-// sight; the tooltip holds the whole line, and a click into the field shows it
-// unelided to scroll through.
+// sight; the tooltip holds the whole line, and once the field has the focus it shows
+// the line unelided to scroll through.
 
 #include <QLineEdit>
 
