@@ -42,12 +42,12 @@ std::string PositionField::nonDigits(const std::string& text) const {
 }
 
 bool PositionField::placeIfInRange(const std::string& text) {
-    const std::int64_t wide = protocol::leadingInt64(text);
-    if (wide < protocol::kMinPosition || wide > protocol::kMaxPosition) {
+    const auto position = typedPosition(text);
+    if (!position) {
         showPositionAlert();
         return false;
     }
-    placeKnob_(protocol::leadingInt32(text));
+    placeKnob_(*position);
     return true;
 }
 
@@ -82,9 +82,7 @@ void PositionField::controlTextDidEndEditing(const std::string&) {
         showPositionAlert();
         return;
     }
-    if (placeIfInRange(text) && state::CanUseKestrel == "true") {
-        command_.SetServoPosition(protocol::leadingInt32(text));
-    }
+    if (placeIfInRange(text) && state::CanUseKestrel == "true") command_.SetServoPosition(*typedPosition(text));
 }
 
 }  // namespace kestrel::editor
