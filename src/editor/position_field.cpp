@@ -71,18 +71,25 @@ void PositionField::controlTextDidEndEditing(const std::string&) {
     const std::string text = angle_.text();
     logf("EndEditing={}", text);
     const bool onlyDigits = nonDigits(text).empty();
-    // After a press on the editor outside the dial, a commit sends nothing. The knob
-    // followed the typing, so it goes back: it never shows a position the servo was
-    // not sent.
+    // The knob followed the typing; a commit that sends nothing puts it back, so that
+    // it never shows a position the servo was not sent. After a press on the editor
+    // outside the dial the commit sends nothing and raises no alert.
     if (textMouseFlag_ == "MouseDown") {
-        if (restoreKnob_) restoreKnob_();
+        putKnobBack();
         return;
     }
-    if (!onlyDigits) {
+    const auto position = onlyDigits ? typedPosition(text) : std::nullopt;
+    if (!position) {
         showPositionAlert();
+        putKnobBack();
         return;
     }
-    if (placeIfInRange(text) && state::CanUseKestrel == "true") command_.SetServoPosition(*typedPosition(text));
+    placeKnob_(*position);
+    if (state::CanUseKestrel == "true") command_.SetServoPosition(*position);
+}
+
+void PositionField::putKnobBack() {
+    if (restoreKnob_) restoreKnob_();
 }
 
 }  // namespace kestrel::editor

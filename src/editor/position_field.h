@@ -16,7 +16,7 @@ class PositionField {
 public:
     // `angle`: the position field; `placeKnob`: moves the dial's knob to a position;
     // `textMouseFlag`: the editor's mouse state ("" or "MouseDown"); `restoreKnob`:
-    // puts the knob back where it stood before the edit, for a commit that is ignored.
+    // puts the knob back where it stood before the edit, for a commit that sends nothing.
     PositionField(platform::View& angle, protocol::Function& command, std::function<void(std::int32_t)> placeKnob,
                   const std::string& textMouseFlag, std::function<void()> restoreKnob = {});
 
@@ -29,6 +29,7 @@ private:
     std::string nonDigits(const std::string& text) const;
     // Places the knob for a text of digits in 0..1023, else shows the position alert.
     bool placeIfInRange(const std::string& text);
+    void putKnobBack();
 
     platform::View& angle_;
     protocol::Function& command_;

@@ -114,6 +114,17 @@ TEST_F(EditorEntry, TheKnobNeverRestsOnATypedPositionThatWasNotSent) {
     QTest::keyClick(angle, Qt::Key_Return);
     EXPECT_EQ(port->written.size(), 1u);
     EXPECT_EQ(editor->knobOrigin(), at500);
+
+    // A commit refused by the position alert: the knob followed "80" and goes back.
+    angle->selectAll();
+    QTest::keyClicks(angle, "80");
+    EXPECT_NE(editor->knobOrigin(), at500);
+    QTest::keyClicks(angle, "x");
+    services.alerts->shown.clear();
+    QTest::keyClick(angle, Qt::Key_Return);
+    EXPECT_EQ(services.alerts->shown.size(), 1u) << "the commit's position alert";
+    EXPECT_EQ(port->written.size(), 1u);
+    EXPECT_EQ(editor->knobOrigin(), at500);
 }
 
 TEST_F(EditorEntry, TypingAPositionMovesTheKnobAndAnOutOfRangeTextAlertsAtOnce) {
