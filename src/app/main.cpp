@@ -16,10 +16,12 @@
 #include "app/platform_services.h"
 #include "app/resource_paths.h"
 #include "app/simulator_launcher.h"
+#include "app/snapshot_fields.h"
 #include "app/startup_tables.h"
 #include "app/windows_ctrl.h"
 #include "dialogs/about.h"
 #include "dialogs/embedded_dialogs.h"
+#include "editor/setting_validation.h"
 #include "editor/view_controller.h"
 #include "platform/posix/system_log.h"
 #include "platform/qt/qt_alert_presenter.h"
@@ -97,10 +99,14 @@ int main(int argc, char* argv[]) {
     delegate->menus = window.menuOutlets();
     auto* editor = new editor::ViewController(&window);
     dialogs::embedDialogs(editor);
+    // Snapshots loaded into the setting fields are checked as if the user typed them.
+    app::setSettingEntryCheck(
+        [](const std::string& identifier, platform::View& field) { editor::settingEntered(identifier, field); });
     window.setCentralWidget(editor);
     QObject::connect(window.aboutAction(), &QAction::triggered, &window,
                      [&window] { dialogs::showAboutPanel(&window); });
     connectToolsMenu(window);
+    window.setFilePanels(std::make_shared<platform::QtFilePanels>(&activeWindow));
     window.windowDidLoad();
     // The editor's content is a fixed 1024 x 768: the window takes its size from it.
     window.layout()->setSizeConstraint(QLayout::SetFixedSize);
