@@ -5,6 +5,7 @@
 #include "app/app_delegate.h"
 #include "app/port_pick.h"
 #include "platform/qt/qt_mnemonic.h"
+#include "platform/qt/qt_style_cache.h"
 #include "platform/text_format.h"
 #include "state/shared_state.h"
 #include "ui_config.h"
@@ -46,7 +47,7 @@ Config::Config(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::Conf
     reloadPorts();
 }
 
-Config::~Config() = default;
+Config::~Config() { platform::forgetPixmapsOfClosedDialogs(); }
 
 void Config::viewDidLoad() {
     setWindowTitle(QString::fromStdString(localized("port_setting")));

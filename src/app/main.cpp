@@ -9,9 +9,11 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "app/app_delegate.h"
 #include "app/app_style.h"
+#include "app/builtin_strings.h"
 #include "app/command_line.h"
 #include "app/platform_services.h"
 #include "app/resource_paths.h"
@@ -53,16 +55,18 @@ std::unique_ptr<app::SimulatorLauncher> startSimulator(app::CommandLine& options
     return simulator;
 }
 
-void installServices(const app::CommandLine& options) {
+// Installs the services; answers the strings file that could not be used, if any.
+std::optional<std::string> installServices(const app::CommandLine& options) {
     auto& services = platform::services();
     services.log = std::make_shared<platform::SystemLog>();
     services.pause = std::make_shared<platform::QtPause>();
     const auto language = app::chooseLanguage(options.language);
-    services.strings = std::make_shared<platform::FileStringsTable>(
-        platform::FileStringsTable::load(platform::stringsPath(app::resourceDir(), language)));
+    auto strings = app::loadStringsTable(platform::stringsPath(app::resourceDir(), language));
+    services.strings = strings.table;
     services.alerts = std::make_shared<platform::QtAlertPresenter>(&activeWindow);
     services.timers = std::make_shared<platform::QtTimers>();
     app::installSerialAndNotificationServices(options);
+    return strings.unreadable;
 }
 
 void connectToolsMenu(app::WindowsCtrl& window) {
@@ -91,7 +95,7 @@ int main(int argc, char* argv[]) {
     if (simulator) {
         QObject::connect(&application, &QCoreApplication::aboutToQuit, [&simulator] { simulator->stop(); });
     }
-    installServices(options);
+    const auto unreadableStrings = installServices(options);
     app::buildStartupTables();
 
     auto delegate = std::make_shared<app::AppDelegate>();
@@ -112,6 +116,9 @@ int main(int argc, char* argv[]) {
     window.layout()->setSizeConstraint(QLayout::SetFixedSize);
     window.show();
 
-    QTimer::singleShot(0, [delegate] { delegate->applicationDidFinishLaunching(); });
+    QTimer::singleShot(0, [delegate, unreadableStrings] {
+        delegate->applicationDidFinishLaunching();
+        if (unreadableStrings) app::reportUnreadableStrings(*unreadableStrings);
+    });
     return application.exec();
 }

@@ -6,6 +6,7 @@
 
 #include "platform/main_thread_gate.h"
 #include "platform/qt/qt_mnemonic.h"
+#include "platform/qt/qt_style_cache.h"
 
 namespace kestrel::platform {
 
@@ -20,15 +21,19 @@ int QtAlertPresenter::runModal(const Alert& alert) {
     QString mnemonics;
     for (std::size_t i = 0; i < titles.size(); ++i) {
         auto role = i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole;
-        const QString title = withMnemonic(QString::fromStdString(titles[i]), mnemonics, QChar(static_cast<char16_t>(u'1' + i % 9)));
+        const QChar fallback(static_cast<char16_t>(u'1' + i % 9));
+        const QString title = withMnemonic(QString::fromStdString(titles[i]), mnemonics, fallback);
         buttons.push_back(box.addButton(title, role));
     }
     box.setDefaultButton(static_cast<QPushButton*>(buttons.front()));
     // Escape closes the alert as its last button does.
     box.setEscapeButton(buttons.back());
 
-    MainThreadGate::BusyScope modal;
-    box.exec();
+    {
+        MainThreadGate::BusyScope modal;
+        box.exec();
+    }
+    forgetPixmapsOfClosedDialogs();
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         if (box.clickedButton() == buttons[i]) return kAlertFirstButton + static_cast<int>(i);
     }
