@@ -5,6 +5,7 @@
 #include "app/app_delegate.h"
 #include "app/port_pick.h"
 #include "app/remembered_settings.h"
+#include "platform/qt/qt_mnemonic.h"
 #include "platform/qt/qt_style_cache.h"
 #include "platform/serial/port_naming.h"
 #include "platform/text_format.h"
@@ -82,8 +83,9 @@ void Config::viewDidLoad() {
     setWindowTitle(QString::fromStdString(localized("port_setting")));
     ui_->parameter->setText(QString::fromStdString(localized("config_parameter")));
     ui_->serialport->setText(QString::fromStdString(localized("config_serialport")));
-    ui_->doneBT->setText(QString::fromStdString(localized("Confirm")));
-    ui_->cancel->setText(QString::fromStdString(localized("CancelBT")));
+    QString mnemonics;
+    ui_->doneBT->setText(platform::withMnemonic(QString::fromStdString(localized("Confirm")), mnemonics, u'O'));
+    ui_->cancel->setText(platform::withMnemonic(QString::fromStdString(localized("CancelBT")), mnemonics, u'C'));
 }
 
 std::string Config::comboIdentifier() const {

@@ -22,8 +22,9 @@ void setViewText(const char* key, const std::string& text) {
     if (auto* view = state::ObjectDictionaryArray.find(key)) view->setText(text);
 }
 
-void showOkAlert(const std::string& message, const std::string& informative) {
-    platform::services().alerts->runModal({message, informative, {"OK"}});
+void showOkAlert(const std::string& message, const std::string& informative,
+                 platform::AlertIcon icon = platform::AlertIcon::Warning) {
+    platform::services().alerts->runModal({message, informative, {"OK"}, icon});
     logLine("OK");
 }
 
@@ -53,7 +54,7 @@ std::optional<std::string> Function::returnErrorCode(const ReplyRecord& record) 
     if (code == "144") return takeInDetectionReply(record);
     if (code == "145") return takeInReadReply(*this, record);
     if (code == "146") {
-        if (record[3] == "15") showOkAlert(localized("SetOK"), "");
+        if (record[3] == "15") showOkAlert(localized("SetOK"), "", platform::AlertIcon::Information);
         return std::nullopt;
     }
     if (code == "249") {
