@@ -34,11 +34,16 @@ ensure_packages() {
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-# build_tree DIR [cmake options...]: configure (once) and build.
-build_tree() {
+# configure_tree DIR [cmake options...]: configure (once; later runs only refresh).
+configure_tree() {
   local dir="$1"; shift
   cmake -S "$KESTREL_ROOT" -B "$KESTREL_ROOT/$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$KESTREL_ROOT/$dir" --parallel "$(nproc)"
+}
+
+# build_tree DIR [cmake options...]: configure and build everything.
+build_tree() {
+  configure_tree "$@"
+  cmake --build "$KESTREL_ROOT/$1" --parallel "$(nproc)"
 }
 
 build_app() {

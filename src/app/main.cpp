@@ -19,6 +19,7 @@
 #include "app/command_line.h"
 #include "app/platform_services.h"
 #include "app/remembered_settings.h"
+#include "app/repaint_pacer.h"
 #include "app/resource_paths.h"
 #include "app/screen_fit.h"
 #include "app/simulator_launcher.h"
@@ -32,6 +33,7 @@
 #include "platform/posix/system_log.h"
 #include "platform/qt/qt_alert_presenter.h"
 #include "platform/qt/qt_file_panels.h"
+#include "platform/qt/qt_log_flush.h"
 #include "platform/qt/qt_pause.h"
 #include "platform/qt/qt_settings_store.h"
 #include "platform/qt/qt_timers.h"
@@ -153,6 +155,7 @@ int main(int argc, char* argv[]) {
         QObject::connect(&application, &QCoreApplication::aboutToQuit, [&simulator] { simulator->stop(); });
     }
     const auto unreadableStrings = installServices(options);
+    platform::flushLogBeforeEachWait();
     app::buildStartupTables();
 
     auto delegate = std::make_shared<app::AppDelegate>();
@@ -172,6 +175,7 @@ int main(int argc, char* argv[]) {
     // The editor's content is a fixed 1024 x 768: the window takes its size from it,
     // as far as the screen allows; once shown, the window frame is known too.
     app::fitWindowToScreen(window);
+    new app::RepaintPacer(&window);
     window.show();
     QTimer::singleShot(0, &window, [&window] { app::fitWindowToScreen(window); });
 

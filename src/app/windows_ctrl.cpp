@@ -10,6 +10,7 @@
 
 #include "app/config.h"
 #include "platform/qt/qt_menu_view.h"
+#include "platform/services.h"
 #include "platform/text_format.h"
 
 namespace kestrel::app {
@@ -112,6 +113,8 @@ void WindowsCtrl::closeEvent(QCloseEvent* event) {
     event->ignore();
     if (!windowShouldClose()) return;
     platform::logLine("OK");
+    // _exit runs no destructors: the lines the log still holds are written here.
+    platform::services().log->flush();
     std::fflush(stderr);
     ::_exit(0);
 }

@@ -1,6 +1,7 @@
 #include "editor/position_field.h"
 
-#include <regex>
+#include <algorithm>
+#include <iterator>
 
 #include "platform/alert.h"
 #include "platform/text_format.h"
@@ -35,8 +36,8 @@ PositionField::PositionField(platform::View& angle, protocol::Function& command,
       restoreKnob_(std::move(restoreKnob)) {}
 
 std::string PositionField::nonDigits(const std::string& text) const {
-    static const std::regex digits("[0-9]");
-    std::string remainder = std::regex_replace(text, digits, "");
+    std::string remainder;
+    std::copy_if(text.begin(), text.end(), std::back_inserter(remainder), [](char c) { return c < '0' || c > '9'; });
     logLine(remainder);
     return remainder;
 }

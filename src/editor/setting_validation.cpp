@@ -2,7 +2,8 @@
 
 #include <fmt/format.h>
 
-#include <regex>
+#include <algorithm>
+#include <iterator>
 
 #include "platform/alert.h"
 #include "platform/text_format.h"
@@ -27,9 +28,12 @@ void showRangeAlert(std::int32_t minvalue, std::int32_t maxvalue) {
 // The characters of `text` that a setting may not hold: all but digits, and the
 // minus sign where the setting can be negative.
 std::string disallowedCharacters(const std::string& text, const std::string& cal) {
-    static const std::regex digits("[0-9]");
-    static const std::regex signedDigits("[-0-9]");
-    return std::regex_replace(text, cal.empty() ? digits : signedDigits, "");
+    const bool signedAllowed = !cal.empty();
+    std::string remainder;
+    std::copy_if(text.begin(), text.end(), std::back_inserter(remainder), [signedAllowed](char c) {
+        return !((c >= '0' && c <= '9') || (signedAllowed && c == '-'));
+    });
+    return remainder;
 }
 
 bool inBounds(const std::string& text, std::int32_t minvalue, std::int32_t maxvalue) {

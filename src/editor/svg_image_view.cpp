@@ -1,6 +1,7 @@
 #include "editor/svg_image_view.h"
 
 #include <QPainter>
+#include <QPixmap>
 #include <QSvgRenderer>
 
 namespace kestrel::editor {
@@ -13,16 +14,33 @@ SvgImageView::SvgImageView(QWidget* parent) : QWidget(parent), renderer_(new QSv
 void SvgImageView::setSource(const QString& path) {
     source_ = path;
     renderer_->load(path);
+    rendered_ = QPixmap();
     update();
 }
 
 bool SvgImageView::isValidImage() const { return renderer_->isValid(); }
 
+// Rendering the SVG with antialiasing is costly and the knob is repainted on every
+// move: the image is rendered once per size and device-pixel ratio and then copied.
+const QPixmap& SvgImageView::renderedImage() {
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (rendered_.size() != pixels || rendered_.devicePixelRatio() != ratio) {
+        rendered_ = QPixmap(pixels);
+        rendered_.setDevicePixelRatio(ratio);
+        rendered_.fill(Qt::transparent);
+        QPainter painter(&rendered_);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer_->render(&painter, QRectF(QPointF(0, 0), QSizeF(size())));
+    }
+    return rendered_;
+}
+
 void SvgImageView::paintEvent(QPaintEvent*) {
-    if (!renderer_->isValid()) return;
+    if (!renderer_->isValid() || size().isEmpty()) return;
+    const QPixmap& image = renderedImage();
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer_->render(&painter, QRectF(rect()));
+    painter.drawPixmap(QPointF(0, 0), image);
 }
 
 }  // namespace kestrel::editor

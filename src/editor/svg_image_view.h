@@ -1,8 +1,10 @@
 #pragma once
 // An image view that draws an SVG resource scaled to its own frame, so the dial
-// face and the knob stay sharp at any screen scale. It takes no mouse events: presses
+// face and the knob stay sharp at any screen scale; it is rendered once per size and
+// ratio and the copy painted after that. It takes no mouse events: presses
 // and drags on the dial go on to the editor behind it.
 
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -25,7 +27,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    const QPixmap& renderedImage();
+
     QString source_;
+    QPixmap rendered_;  // the image at the current size and device-pixel ratio
     QSvgRenderer* renderer_;
 };
 

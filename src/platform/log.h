@@ -20,6 +20,9 @@ public:
     virtual void write(const std::string& line) = 0;
     // A line of a known kind; logs that do not sort lines take it like any other.
     virtual void writeAs(const std::string& line, LogDetail) { write(line); }
+    // Writes out the lines a log holds back; a log that writes each line at once has
+    // nothing to do.
+    virtual void flush() {}
 };
 
 }  // namespace kestrel::platform

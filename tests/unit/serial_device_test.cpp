@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/serial/port_holders.h"
 #include "platform/serial/serial_device.h"
 
 namespace kestrel::platform::serial {
@@ -216,8 +217,16 @@ TEST(SerialDevice, MissingAndUnsuitableDevicesAreReported) {
     auto missing = openSerialDevice("/dev/kestrel-no-such-port", 115200);
     ASSERT_TRUE(std::holds_alternative<OpenFailure>(missing));
     EXPECT_EQ(std::get<OpenFailure>(missing).kind, OpenFailure::Kind::NotFound);
-    EXPECT_NE(std::get<OpenFailure>(missing).message.find("Plug the controller in again"), std::string::npos)
+    EXPECT_NE(std::get<OpenFailure>(missing).message.find("not found: /dev/kestrel-no-such-port"), std::string::npos);
+    // The advice depends on the programs running on the machine (a brltty, even the
+    // stand-in of the test above, changes it): it is read here against an empty process
+    // folder.
+    char emptyProc[] = "/tmp/kestrel-empty-proc.XXXXXX";
+    ASSERT_NE(::mkdtemp(emptyProc), nullptr);
+    EXPECT_NE(missingMessage("/dev/kestrel-no-such-port", emptyProc).find("Plug the controller in again"),
+              std::string::npos)
         << "the text says what to do";
+    ::rmdir(emptyProc);
 
     auto notTty = openSerialDevice("/dev/null", 115200);
     ASSERT_TRUE(std::holds_alternative<OpenFailure>(notTty));

@@ -106,23 +106,67 @@ TEST(LogEscaping, ControlCharactersBecomeVisibleEscapes) {
     for (const auto& c : cases) EXPECT_EQ(escapeControlCharacters(c.in), c.out) << c.in;
 }
 
+// Sends stderr to a file while it lives; text() is what reached it so far.
+class CapturedStderr {
+public:
+    CapturedStderr() : file_(mkstemp(path_)) {
+        std::fflush(stderr);
+        saved_ = dup(2);
+        dup2(file_, 2);
+    }
+    ~CapturedStderr() {
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+        close(file_);
+        std::remove(path_);
+    }
+    std::string text() const {
+        std::ifstream in(path_);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+private:
+    char path_[32] = "/tmp/kestrel-log-test.XXXXXX";
+    int file_;
+    int saved_ = -1;
+};
+
 // What SystemLog writes to stderr for `line`.
 std::string stderrOf(const std::string& line) {
-    char path[] = "/tmp/kestrel-log-test.XXXXXX";
-    const int file = mkstemp(path);
-    std::fflush(stderr);
-    const int saved = dup(2);
-    dup2(file, 2);
+    CapturedStderr captured;
     SystemLog(false).write(line);
-    std::fflush(stderr);
-    dup2(saved, 2);
-    close(saved);
-    close(file);
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::remove(path);
-    return text.str();
+    return captured.text();
+}
+
+TEST(SystemLog, HeldLinesReachStderrInOrderOnFlushAProblemLineAtOnceAndTheRestAtTheEnd) {
+    CapturedStderr captured;
+    auto count = [&](const char* text) {
+        const std::string out = captured.text();
+        std::size_t n = 0;
+        for (auto at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
+        return n;
+    };
+    {
+        SystemLog log(false);
+        log.write("first");
+        log.writeAs("second", LogDetail::Byte);
+        EXPECT_EQ(count("] first\n"), 0u) << "held until the turn is over";
+        log.flush();
+        EXPECT_EQ(count("] first\n"), 1u);
+        const std::string out = captured.text();
+        EXPECT_LT(out.find("] first\n"), out.find("] second\n"));
+
+        log.write("third");
+        log.writeAs("broken", LogDetail::Problem);
+        EXPECT_EQ(count("] third\n"), 1u) << "a problem line writes what was held before it";
+        EXPECT_EQ(count("] broken\n"), 1u);
+        log.write("last");
+    }
+    EXPECT_EQ(count("] last\n"), 1u) << "nothing held is lost when the log goes";
+    EXPECT_EQ(count("] first\n"), 1u) << "nothing is written twice";
 }
 
 TEST(SystemLog, APortNameWithANewlineWritesOneLine) {

@@ -1,13 +1,17 @@
 #include "platform/posix/system_log.h"
 
+#include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <syslog.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <mutex>
 
 #include <fmt/format.h>
 
@@ -17,17 +21,42 @@ namespace kestrel::platform {
 
 namespace {
 
+// Held stderr lines beyond this size are written without waiting for the next flush.
+constexpr std::size_t kPendingLimit = 16 * 1024;
+
 // The text is passed as an argument, never as the format.
 void sendToSyslog(int priority, const std::string& line) { syslog(priority, "%s", line.c_str()); }
+
+// Whether a syslog daemon takes lines on its socket. Without one, syslog(3) makes a
+// new socket, fails to connect and closes it again for every line.
+bool syslogSocketListens() {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, _PATH_LOG, sizeof address.sun_path - 1);
+    for (int type : {SOCK_DGRAM, SOCK_STREAM}) {
+        const int fd = ::socket(AF_UNIX, type | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        const int error = errno;
+        ::close(fd);
+        if (connected) return true;
+        if (error != EPROTOTYPE) return false;  // the other type is tried only on a type mismatch
+    }
+    return false;
+}
 
 }  // namespace
 
 SystemLog::SystemLog(bool toSyslog, SyslogLevel level, SyslogSink sink)
     : toSyslog_(toSyslog), level_(level), sink_(sink ? sink : &sendToSyslog) {
-    if (toSyslog_ && !sink) openlog("Kestrel", LOG_PID, LOG_USER);
+    if (!toSyslog_ || sink) return;
+    // One connection, opened now and kept; none at all when nothing listens.
+    toSyslog_ = syslogSocketListens();
+    if (toSyslog_) openlog("Kestrel", LOG_PID | LOG_NDELAY, LOG_USER);
 }
 
 SystemLog::~SystemLog() {
+    flush();
     if (toSyslog_ && sink_ == &sendToSyslog) closelog();
 }
 
@@ -47,13 +76,25 @@ std::string SystemLog::stamped(const std::string& line) {
 void SystemLog::write(const std::string& line) { writeAs(line, LogDetail::Event); }
 
 void SystemLog::writeAs(const std::string& raw, LogDetail detail) {
-    static std::mutex lock;  // reader threads may log too; keep lines whole
     const std::string line = escapeControlCharacters(raw);  // one event, one line
-    const std::string out = stamped(line) + "\n";
-    std::lock_guard guard(lock);
-    std::fwrite(out.data(), 1, out.size(), stderr);
-    std::fflush(stderr);
+    const std::string stampedLine = stamped(line);
+    std::lock_guard guard(lock_);
+    pending_ += stampedLine;
+    pending_ += '\n';
+    if (detail == LogDetail::Problem || pending_.size() >= kPendingLimit) flushLocked();
     if (toSyslog_ && reachesSyslog(detail, level_)) sink_(syslogPriority(detail), line);
+}
+
+void SystemLog::flush() {
+    std::lock_guard guard(lock_);
+    flushLocked();
+}
+
+void SystemLog::flushLocked() {
+    if (pending_.empty()) return;
+    std::fwrite(pending_.data(), 1, pending_.size(), stderr);
+    std::fflush(stderr);
+    pending_.clear();
 }
 
 }  // namespace kestrel::platform

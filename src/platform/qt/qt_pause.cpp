@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "platform/services.h"
+
 namespace kestrel::platform {
 
 void QtPause::pause(double seconds) {
@@ -11,6 +13,9 @@ void QtPause::pause(double seconds) {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->isVisible()) window->repaint();
     }
+    // Nor is the log written out by the loop meanwhile: what led to the pause is
+    // written now.
+    if (const auto& log = services().log) log->flush();
     sleep_.pause(seconds);
 }
 

@@ -30,6 +30,7 @@ QString colorDeclaration(TextColor color) {
 QtWidgetView::QtWidgetView(QWidget* widget) : widget_(widget) {
     if (!widget) return;
     ownStyleSheet_ = widget->styleSheet();
+    appliedStyleSheet_ = ownStyleSheet_;
     // Texts reach views from the servo, the strings table and the log: never markup.
     if (auto* label = qobject_cast<QLabel*>(widget)) label->setTextFormat(Qt::PlainText);
 }
@@ -48,8 +49,9 @@ std::string QtWidgetView::text() const {
 void QtWidgetView::setText(const std::string& text) {
     QWidget* w = widget_;
     const QString value = toQt(text);
+    // A text set again as it stands changes nothing; setting it would lay it out anew.
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-        edit->setText(value);
+        if (edit->text() != value) edit->setText(value);
         // Show the beginning of a long text, as a one-line field does, unless the
         // user is typing in it.
         if (!edit->hasFocus()) edit->setCursorPosition(0);
@@ -58,7 +60,7 @@ void QtWidgetView::setText(const std::string& text) {
         if (index >= 0) combo->setCurrentIndex(index);
         if (combo->isEditable()) combo->setEditText(value);
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
-        label->setText(value);
+        if (label->text() != value) label->setText(value);
     } else if (auto* textEdit = qobject_cast<QTextEdit*>(w)) {
         textEdit->setPlainText(value);
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
@@ -93,11 +95,12 @@ void QtWidgetView::setToolTip(const std::string& toolTip) {
     // Qt renders a tooltip that looks like markup as rich text; ours are plain.
     toolTip_ = toolTip;
     shownToolTip_ = Qt::mightBeRichText(plain) ? Qt::convertFromPlainText(plain) : plain;
-    widget_->setToolTip(shownToolTip_);
+    if (widget_->toolTip() != shownToolTip_) widget_->setToolTip(shownToolTip_);
 }
 
 void QtWidgetView::setTextColor(TextColor color) {
-    if (!widget_) return;
+    // The same colour again keeps the sheet: a new sheet restyles the widget.
+    if (!widget_ || (color == color_ && widget_->styleSheet() == appliedStyleSheet_)) return;
     color_ = color;
     const QString declaration = colorDeclaration(color);
     QString sheet = ownStyleSheet_;
@@ -114,6 +117,7 @@ void QtWidgetView::setTextColor(TextColor color) {
     }
     // The widget's own sheet comes before every inherited one.
     widget_->setStyleSheet(sheet);
+    appliedStyleSheet_ = sheet;
 }
 
 std::shared_ptr<View> widgetView(QWidget* widget) { return std::make_shared<QtWidgetView>(widget); }

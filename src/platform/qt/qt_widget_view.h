@@ -35,6 +35,7 @@ private:
     QPointer<QWidget> widget_;
     QString ownStyleSheet_;  // the widget's own style sheet before any colour change
     TextColor color_ = TextColor::Default;
+    QString appliedStyleSheet_;  // the sheet setTextColor last gave the widget
     std::string toolTip_;    // the plain tooltip last given, as it was given
     QString shownToolTip_;   // what the widget was given for it (escaped when needed)
 };

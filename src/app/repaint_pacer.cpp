@@ -1,0 +1,57 @@
+#include "app/repaint_pacer.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrel::app {
+
+namespace {
+
+// One frame of the primary screen, between 4 ms (240 Hz) and 33 ms (30 Hz).
+std::chrono::milliseconds screenFrame() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double hertz = screen && screen->refreshRate() > 0 ? screen->refreshRate() : 60.0;
+    return std::chrono::milliseconds(std::clamp(static_cast<int>(std::lround(1000.0 / hertz)), 4, 33));
+}
+
+}  // namespace
+
+RepaintPacer::RepaintPacer(QWidget* window) : QObject(window), window_(window), frame_(screenFrame()) {
+    held_.setSingleShot(true);
+    held_.setTimerType(Qt::PreciseTimer);
+    connect(&held_, &QTimer::timeout, this, &RepaintPacer::sendHeldRequest);
+    window_->installEventFilter(this);
+}
+
+bool RepaintPacer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != window_ || event->type() != QEvent::UpdateRequest || sending_) return false;
+    const auto now = std::chrono::steady_clock::now();
+    const auto since = now - lastPass_;
+    if (since >= frame_ && !held_.isActive()) {
+        lastPass_ = now;
+        return false;  // painted now
+    }
+    // Held: the window keeps its dirty regions and asks for no other pass until this
+    // request is sent.
+    if (!held_.isActive()) {
+        held_.start(std::chrono::duration_cast<std::chrono::milliseconds>(frame_ - since) +
+                    std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void RepaintPacer::sendHeldRequest() {
+    lastPass_ = std::chrono::steady_clock::now();
+    QEvent request(QEvent::UpdateRequest);
+    sending_ = true;
+    QCoreApplication::sendEvent(window_, &request);
+    sending_ = false;
+}
+
+}  // namespace kestrel::app

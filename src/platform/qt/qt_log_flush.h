@@ -1,0 +1,11 @@
+#pragma once
+// The system log gathers its lines and writes them together: this writes them out
+// each time the Qt main loop has handled what was waiting and is about to sleep, so
+// that a turn's lines reach stderr in one write and never wait longer than a turn.
+
+namespace kestrel::platform {
+
+// Call once the main thread's event dispatcher exists (after QApplication is made).
+void flushLogBeforeEachWait();
+
+}  // namespace kestrel::platform
