@@ -7,7 +7,7 @@
 start_xvfb() {
   local number_file display i
   number_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x960x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x960x24 -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
   XVFB_PID=$!
   for i in $(seq 1 100); do
     display=$(tr -dc '0-9' <"$number_file")

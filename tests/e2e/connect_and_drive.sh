@@ -40,10 +40,11 @@ note "dragging the knob from 45 to 135 degrees"
 sim_start=$(mark "$SIM_LOG")
 log_start=$(mark "$KESTREL_LOG")
 read -r x y < <(dial_point 45 70)
-xdotool mousemove --sync "$x" "$y" mousedown 1
+move_to "$x" "$y"
+xdotool mousedown 1
 for angle in 55 65 75 85 95 105 115 125 135; do
   read -r x y < <(dial_point "$angle" 70)
-  xdotool mousemove --sync "$x" "$y"
+  move_to "$x" "$y"
   sleep 0.05
 done
 xdotool mouseup 1
@@ -105,7 +106,8 @@ if [ $((px - dx - dw / 2)) -le -100 ] || [ $((py + 20 - dy - dh / 2)) -ge 100 ];
   fail "the layout changed: ($px,$py) is no longer on the dial box under the confirmation dialog"
 fi
 read -r x y < <(content_point "$px" "$py")
-xdotool mousemove --sync "$x" "$y" mousedown 1 mousemove --sync "$x" $((y + 20)) mouseup 1
+move_to "$x" "$y"
+xdotool mousedown 1 mousemove --sync "$x" $((y + 20)) mouseup 1
 sleep 0.5
 [ "$(count_after "$SIM_LOG" "$sim_start" '^RX ff 06 96 ')" -eq 0 ] || fail "a drag over the confirmation dialog moved the dial"
 [ "$(count_after "$KESTREL_LOG" "$log_start" '\] angel=')" -eq 0 ] || fail "a drag over the confirmation dialog reached the dial"

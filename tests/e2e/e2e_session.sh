@@ -91,8 +91,17 @@ widget_centre() {
 # content_point X Y: the screen point of a point of the editor content.
 content_point() { echo "$((CONTENT_X + $1)) $((CONTENT_Y + $2))"; }
 
-click_at() { xdotool mousemove --sync "$1" "$2" click 1; }
-move_to() { xdotool mousemove --sync "$1" "$2"; }
+# move_to X Y: moves the pointer to a screen point and waits until it is there.
+# xdotool's --sync waits for the pointer to leave the point it was at: asked to move
+# to where the pointer already is (a second click on the same field), it would wait
+# out its own time limit. Such a move is left out.
+move_to() {
+  local at
+  at=$(xdotool getmouselocation --shell 2>/dev/null | sed -n 's/^[XY]=//p' | tr '\n' ' ')
+  [ "$at" = "$1 $2 " ] && return 0
+  xdotool mousemove --sync "$1" "$2"
+}
+click_at() { move_to "$1" "$2" && xdotool click 1; }
 click_widget() { click_at $(widget_centre "$1"); }
 
 # type_into NAME TEXT: clicks a field, replaces its text by TEXT and presses Return.
@@ -118,9 +127,11 @@ field_text() {
 notice_text() {
   local x y w h
   read -r x y w h < <(ui_rect NoticeMSGview)
-  xdotool mousemove --sync $((CONTENT_X + x + 8)) $((CONTENT_Y + y + 8)) mousedown 1
-  xdotool mousemove --sync $((CONTENT_X + x + w / 2)) $((CONTENT_Y + y + h / 2))
-  xdotool mousemove --sync $((CONTENT_X + x + w - 12)) $((CONTENT_Y + y + h - 8)) mouseup 1
+  move_to $((CONTENT_X + x + 8)) $((CONTENT_Y + y + 8))
+  xdotool mousedown 1
+  move_to $((CONTENT_X + x + w / 2)) $((CONTENT_Y + y + h / 2))
+  move_to $((CONTENT_X + x + w - 12)) $((CONTENT_Y + y + h - 8))
+  xdotool mouseup 1
   sleep 0.2
   primary_selection
 }
