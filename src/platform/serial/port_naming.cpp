@@ -80,10 +80,17 @@ std::string cleanNamePart(const std::string& text) {
     return out;
 }
 
-std::string usbPortNameFromSysfs(const std::string& sysfsRoot, const std::string& kernelName) {
+namespace {
+
+struct UsbPlaces {
+    fs::path device;     // the tty's device folder
+    fs::path interface;  // the USB interface it belongs to
+};
+
+std::optional<UsbPlaces> findUsbInterface(const std::string& sysfsRoot, const std::string& kernelName) {
     std::error_code error;
     const fs::path device = fs::canonical(fs::path(sysfsRoot) / "class" / "tty" / kernelName / "device", error);
-    if (error) return {};
+    if (error) return std::nullopt;
 
     // The tty's device is the USB interface itself (CDC ACM) or a port below it
     // (USB serial converters, which number their ports).
@@ -91,9 +98,30 @@ std::string usbPortNameFromSysfs(const std::string& sysfsRoot, const std::string
     int levels = 0;
     while (!fs::exists(interface / "bInterfaceNumber", error)) {
         if (++levels > kMaxLevelsToInterface || !interface.has_parent_path() || interface == interface.parent_path())
-            return {};
+            return std::nullopt;
         interface = interface.parent_path();
     }
+    return UsbPlaces{device, interface};
+}
+
+}  // namespace
+
+std::optional<UsbIdentity> usbIdentityFromSysfs(const std::string& sysfsRoot, const std::string& kernelName) {
+    const auto places = findUsbInterface(sysfsRoot, kernelName);
+    if (!places) return std::nullopt;
+    const fs::path usbDevice = places->interface.parent_path();
+    const auto vendorId = readAttribute(usbDevice, "idVendor");
+    const auto productId = readAttribute(usbDevice, "idProduct");
+    if (!vendorId || !productId) return std::nullopt;
+    return UsbIdentity{*vendorId, *productId, readAttribute(usbDevice, "manufacturer").value_or(""),
+                       readAttribute(usbDevice, "product").value_or("")};
+}
+
+std::string usbPortNameFromSysfs(const std::string& sysfsRoot, const std::string& kernelName) {
+    const auto places = findUsbInterface(sysfsRoot, kernelName);
+    if (!places) return {};
+    const fs::path& device = places->device;
+    const fs::path& interface = places->interface;
     const fs::path usbDevice = interface.parent_path();
     const auto vendorId = readAttribute(usbDevice, "idVendor");
     const auto productId = readAttribute(usbDevice, "idProduct");

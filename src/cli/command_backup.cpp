@@ -1,0 +1,115 @@
+// backup FILE and restore FILE [--dry-run].
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <filesystem>
+
+#include "cli/commands.h"
+#include "cli/exit_status.h"
+#include "cli/item_names.h"
+#include "cli/setting_check.h"
+#include "cli/snapshot_file.h"
+#include "protocol/mcu_contract.h"
+
+namespace kestrel::cli {
+
+namespace item = protocol::item;
+
+namespace {
+
+std::vector<int> settingItems() {
+    std::vector<int> items;
+    for (int n = item::FirstSetting; n <= item::LastSetting; ++n) items.push_back(n);
+    return items;
+}
+
+std::int64_t secondsNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// Every saved value is checked before anything is sent: a bad one sends nothing.
+void checkSavedValues(const std::string& path, const protocol::SettingsSnapshot& snapshot) {
+    for (const auto& [number, value] : snapshot.settings) {
+        const auto check = checkSetting(number, std::to_string(value));
+        if (!check.accepted) fail(ExitStatus::Usage, fmt::format("{}: {}", path, check.refusal));
+    }
+}
+
+struct Change {
+    int item;
+    std::int32_t from;
+    std::int32_t to;
+};
+
+// The ID goes last: the other settings reach the servo under the ID it was found with.
+std::vector<Change> changesInWriteOrder(const protocol::SettingsSnapshot& snapshot,
+                                        const std::map<int, std::int32_t>& present) {
+    std::vector<Change> changes;
+    for (const auto& [number, value] : snapshot.settings) {
+        if (present.at(number) != value) changes.push_back({number, present.at(number), value});
+    }
+    std::stable_partition(changes.begin(), changes.end(), [](const Change& c) { return c.item != item::ServoId; });
+    return changes;
+}
+
+}  // namespace
+
+void runBackup(Session& session) {
+    rejectForeignOptions(session, false, false, false);
+    expectArguments(session, 1, "the file to write: backup FILE");
+    const std::string& path = session.invocation().arguments[0];
+
+    auto& servo = session.oneServo();
+    protocol::SettingsSnapshot snapshot;
+    snapshot.taken = protocol::isoUtcTime(secondsNow());
+    for (const auto& [number, value] : servo.readItems(settingItems())) snapshot.settings[number] = value;
+    snapshot.servoId = snapshot.settings.at(item::ServoId);
+    snapshot.name = std::filesystem::path(path).stem().string();
+    writeBackupFile(path, snapshot);
+
+    session.output().line(fmt::format("{} settings of servo {} saved to {}", snapshot.settings.size(),
+                                      snapshot.servoId, path));
+    session.output().result("backup", {{"file", path}, {"servoId", snapshot.servoId}, {"taken", snapshot.taken}});
+}
+
+void runRestore(Session& session) {
+    rejectForeignOptions(session, false, true, false);
+    expectArguments(session, 1, "the backup file: restore FILE [--dry-run]");
+    const std::string& path = session.invocation().arguments[0];
+    const bool dryRun = session.invocation().dryRun;
+    const auto snapshot = readBackupFile(path);
+    checkSavedValues(path, snapshot);
+
+    auto& servo = session.oneServo();
+    std::vector<int> items;
+    for (const auto& entry : snapshot.settings) items.push_back(entry.first);
+    std::map<int, std::int32_t> present;
+    for (const auto& [number, value] : servo.readItems(items)) present[number] = value;
+    const auto changes = changesInWriteOrder(snapshot, present);
+
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const auto& change : changes) {
+        if (!dryRun) servo.writeItem(change.item, change.to);
+        session.output().line(fmt::format("{} {} -> {}{}", itemName(change.item), change.from, change.to,
+                                          dryRun ? " (not written: dry run)" : ""));
+        list.push_back({{"item", change.item}, {"name", itemName(change.item)}, {"from", change.from}, {"to", change.to}});
+    }
+    if (!dryRun) {
+        for (const auto& change : changes) {
+            const std::int32_t now = servo.readItem(change.item);
+            if (now != change.to) {
+                fail(ExitStatus::ServoError, fmt::format("{} reads back {} after writing {}", itemName(change.item), now, change.to));
+            }
+        }
+    }
+    const std::size_t unchanged = snapshot.settings.size() - changes.size();
+    session.output().line(fmt::format("{} {}, {} unchanged", changes.size(),
+                                      dryRun ? "would change" : "changed and read back", unchanged));
+    session.output().result("restore", {{"file", path}, {"dryRun", dryRun}, {"changes", list}, {"unchanged", unchanged}});
+}
+
+}  // namespace kestrel::cli

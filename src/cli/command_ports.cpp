@@ -1,0 +1,59 @@
+// ports and detect.
+
+#include <fmt/format.h>
+
+#include "cli/commands.h"
+#include "cli/exit_status.h"
+#include "cli/port_choice.h"
+#include "platform/text_format.h"
+#include "protocol/mcu_contract.h"
+
+namespace kestrel::cli {
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+std::string usbText(const platform::serial::UsbIdentity& usb) {
+    std::string text = usb.vendorId + ":" + usb.productId;
+    const std::string words = usb.manufacturer + (usb.manufacturer.empty() || usb.product.empty() ? "" : " ") + usb.product;
+    if (!words.empty()) text += " " + words;
+    return text;
+}
+
+}  // namespace
+
+void runPorts(Session& session) {
+    rejectForeignOptions(session, false, false, false);
+    expectArguments(session, 0, "");
+    json list = json::array();
+    for (const auto& port : usablePorts(session.invocation().portFolders)) {
+        json entry = {{"name", port.entry.name}, {"path", port.entry.devicePath}, {"usb", nullptr}};
+        std::string line = port.entry.name + "\t" + port.entry.devicePath;
+        if (port.usb) {
+            entry["usb"] = {{"vendorId", port.usb->vendorId},
+                            {"productId", port.usb->productId},
+                            {"manufacturer", port.usb->manufacturer},
+                            {"product", port.usb->product}};
+            line += "\t" + usbText(*port.usb);
+        }
+        list.push_back(entry);
+        session.output().line(line);
+    }
+    session.output().result("ports", {{"ports", list}});
+}
+
+void runDetect(Session& session) {
+    rejectForeignOptions(session, false, false, false);
+    expectArguments(session, 0, "");
+    const int count = session.servo().detect();
+    std::string text;
+    if (count == protocol::kNoServo) text = platform::localized("no_servo");
+    if (count == protocol::kTwoOrMoreServos) text = platform::localized("there_are_more_than_one_servo");
+    const std::string shown = count == protocol::kTwoOrMoreServos ? "more than one" : std::to_string(count);
+    session.output().line(text.empty() ? shown : fmt::format("{}: {}", shown, text));
+    session.output().result("detect", {{"servos", count}, {"moreThanOne", count >= protocol::kTwoOrMoreServos}});
+    if (count != protocol::kOneServo) throw CommandFailure::afterResult(ExitStatus::ServoCount, text.empty() ? shown : text);
+}
+
+}  // namespace kestrel::cli
