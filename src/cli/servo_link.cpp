@@ -17,6 +17,8 @@ namespace {
 
 // How long the port may take to report that it is open.
 constexpr std::chrono::milliseconds kOpenTime{2000};
+// How long a failed write waits for the reader to tell whether the device went away.
+constexpr std::chrono::milliseconds kGoneNoticeTime{100};
 
 }  // namespace
 
@@ -42,9 +44,11 @@ void ServoLink::SendCMDtoMCU() {
     const bool written = port_->sendData(state::SerialCMD.data(), state::SerialCMD.size());
     state::SerialCMD.fill(0);
     if (!written) {
-        // The port says why through its error callback, which is already waiting.
-        loop_->runUntil([this] { return portError_.has_value(); }, Clock::now() + std::chrono::milliseconds(100));
-        fail(ExitStatus::PortError, portError_.value_or(fmt::format("cannot write to {}", name_)));
+        // The port says why through its error callback; when the device is gone, the
+        // reader reports that too, and it is the better reason to give.
+        loop_->runUntil([this] { return gone_; }, Clock::now() + kGoneNoticeTime);
+        failOnPortTrouble();
+        fail(ExitStatus::PortError, fmt::format("cannot write to {}", name_));
     }
 }
 
