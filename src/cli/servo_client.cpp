@@ -46,9 +46,9 @@ int ServoClient::detect() {
     for (;;) {
         link_.command().Init_Servo();
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - ServoLink::Clock::now());
-        const bool lastTry = left <= kDetectRepeat;
-        if (lastTry) return protocol::leadingInt32(link_.awaitReply(cmd::InitServo)[3]);
-        if (auto reply = link_.awaitReplyFor(cmd::InitServo, kDetectRepeat)) return protocol::leadingInt32((*reply)[3]);
+        const auto wait = std::clamp(left, std::chrono::milliseconds(1), kDetectRepeat);
+        if (auto reply = link_.awaitReplyFor(cmd::InitServo, wait)) return protocol::leadingInt32((*reply)[3]);
+        if (ServoLink::Clock::now() >= deadline) link_.failNoAnswer(cmd::InitServo);
     }
 }
 

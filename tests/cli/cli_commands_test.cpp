@@ -195,6 +195,16 @@ TEST(CliSetId, ChangesTheIdAndTheIdSurvivesAReboot) {
     EXPECT_EQ(runCli({"--port", sim.link(), "read", "sid"}).out, " 1  sid                  7\n");
 }
 
+TEST(CliMonitor, AnInterruptEndsItCleanly) {
+    TempFolder folder;
+    Simulator sim(folder.path() + "/usb-sim");
+    ASSERT_TRUE(sim.started());
+    const CliRun run = runShell(std::string(KESTREL_CLI_PATH) + " --port '" + sim.link() +
+                                "' monitor --rate 50 & pid=$!; sleep 0.5; kill -INT $pid; wait $pid; echo \"exit $?\"");
+    EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(^time_s,position,.*\n([0-9.]+,512(,\d+){5}\n){5,}exit 0\n$)")))
+        << run.out << run.err;
+}
+
 TEST(CliUsage, HelpListsEveryCommand) {
     const CliRun run = runCli({"--help"});
     EXPECT_EQ(run.status, 0);
