@@ -106,7 +106,9 @@ private:
     }
 
     std::optional<std::string> option(Invocation& inv, const std::string& arg) {
-        const auto [name, inlineValue] = splitOption(arg);
+        const auto split = splitOption(arg);
+        const std::string& name = split.first;
+        const std::optional<std::string>& inlineValue = split.second;
         std::optional<std::string> error;
         const auto flag = [&](bool* target) -> std::optional<std::string> {
             if (inlineValue) return fmt::format("{} takes no value", name);
