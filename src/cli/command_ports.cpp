@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cstdio>
+
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/port_choice.h"
@@ -40,6 +42,7 @@ void runPorts(Session& session) {
         list.push_back(entry);
         session.output().line(line);
     }
+    if (list.empty() && !session.output().json()) std::fputs("kestrel-cli: no usable serial port found\n", stderr);
     session.output().result("ports", {{"ports", list}});
 }
 
@@ -52,8 +55,16 @@ void runDetect(Session& session) {
     if (count == protocol::kTwoOrMoreServos) text = platform::localized("there_are_more_than_one_servo");
     const std::string shown = count == protocol::kTwoOrMoreServos ? "more than one" : std::to_string(count);
     session.output().line(text.empty() ? shown : fmt::format("{}: {}", shown, text));
-    session.output().result("detect", {{"servos", count}, {"moreThanOne", count >= protocol::kTwoOrMoreServos}});
-    if (count != protocol::kOneServo) throw CommandFailure::afterResult(ExitStatus::ServoCount, text.empty() ? shown : text);
+    const json details = {{"servos", count}, {"moreThanOne", count >= protocol::kTwoOrMoreServos}};
+    if (count == protocol::kOneServo) {
+        session.output().result("detect", details);
+        return;
+    }
+    const auto status = count == protocol::kNoServo || count == protocol::kTwoOrMoreServos ? ExitStatus::ServoCount
+                                                                                           : ExitStatus::ServoError;
+    if (text.empty()) text = fmt::format("the controller gave an unknown servo count: {}", count);
+    session.output().failure("detect", static_cast<int>(status), text, details);
+    throw CommandFailure::reported(status, text);
 }
 
 }  // namespace kestrel::cli

@@ -21,18 +21,18 @@ public:
     CommandFailure(ExitStatus status, const std::string& message) : std::runtime_error(message), status_(status) {}
     ExitStatus status() const { return status_; }
 
-    // The command printed its result already (detect with no servo): only the status
-    // and the text on stderr remain to be given.
-    static CommandFailure afterResult(ExitStatus status, const std::string& message) {
+    // The command has reported the failure itself (detect with no servo, its count
+    // included): only the exit status remains to be given.
+    static CommandFailure reported(ExitStatus status, const std::string& message) {
         CommandFailure failure(status, message);
-        failure.resultPrinted_ = true;
+        failure.alreadyReported_ = true;
         return failure;
     }
-    bool resultPrinted() const { return resultPrinted_; }
+    bool alreadyReported() const { return alreadyReported_; }
 
 private:
     ExitStatus status_;
-    bool resultPrinted_ = false;
+    bool alreadyReported_ = false;
 };
 
 [[noreturn]] inline void fail(ExitStatus status, const std::string& message) { throw CommandFailure(status, message); }

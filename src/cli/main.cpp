@@ -49,14 +49,9 @@ int main(int argc, char** argv) {
         command->run(session);
         return 0;
     } catch (const CommandFailure& failure) {
-        if (failure.resultPrinted()) {
-            std::fprintf(stderr, "kestrel-cli: %s\n", failure.what());
-        } else {
-            output.failure(inv.command, static_cast<int>(failure.status()), failure.what());
-        }
-        if (failure.status() == ExitStatus::Usage && !failure.resultPrinted()) {
-            std::fputs("Try kestrel-cli --help.\n", stderr);
-        }
+        if (failure.alreadyReported()) return static_cast<int>(failure.status());
+        output.failure(inv.command, static_cast<int>(failure.status()), failure.what());
+        if (failure.status() == ExitStatus::Usage) std::fputs("Try kestrel-cli --help.\n", stderr);
         return static_cast<int>(failure.status());
     }
 }

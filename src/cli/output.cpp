@@ -30,10 +30,13 @@ void Output::result(const std::string& command, nlohmann::ordered_json object) c
     print(stdout, dump(out));
 }
 
-void Output::failure(const std::string& command, int status, const std::string& message) const {
+void Output::failure(const std::string& command, int status, const std::string& message,
+                     const nlohmann::ordered_json& details) const {
     print(stderr, "kestrel-cli: " + message);
     if (!json_) return;
-    print(stdout, dump({{"command", command}, {"ok", false}, {"status", status}, {"error", message}}));
+    nlohmann::ordered_json out = {{"command", command}, {"ok", false}, {"status", status}, {"error", message}};
+    out.update(details);
+    print(stdout, dump(out));
 }
 
 }  // namespace kestrel::cli

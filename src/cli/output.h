@@ -17,8 +17,10 @@ public:
     void line(const std::string& text) const;
     // The command's result with --json (nothing without). "ok": true is added.
     void result(const std::string& command, nlohmann::ordered_json object) const;
-    // A failure: its text on stderr and, with --json, an object with "ok": false.
-    void failure(const std::string& command, int status, const std::string& message) const;
+    // A failure: its text on stderr and, with --json, an object with "ok": false and
+    // whatever `details` the command adds.
+    void failure(const std::string& command, int status, const std::string& message,
+                 const nlohmann::ordered_json& details = nlohmann::ordered_json::object()) const;
 
 private:
     bool json_;

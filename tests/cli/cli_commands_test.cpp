@@ -27,6 +27,8 @@ const Case kCases[] = {
     {"detect_one", {}, {"detect"}, 0, "^1\n$", ""},
     {"detect_none", {"--servos", "0"}, {"detect"}, 4, "^0: No servo answered", "No servo answered"},
     {"detect_two", {"--servos", "2"}, {"detect"}, 4, "more than one", "More than one servo answered"},
+    {"detect_none_json", {"--servos", "0"}, {"--json", "detect"}, 4,
+     R"(^\{"command":"detect","ok":false,"status":4,"error":"No servo answered.*","servos":0,"moreThanOne":false\}\n$)", ""},
     {"detect_json", {}, {"--json", "detect"}, 0, R"(^\{"command":"detect","ok":true,"servos":1,"moreThanOne":false\}\n$)", ""},
     {"detect_not_connected", {"--not-connected"}, {"detect"}, 4, "^$", "Not connected"},
     {"read_all", {}, {"read"}, 0,
