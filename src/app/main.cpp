@@ -23,10 +23,12 @@
 #include "editor/view_controller.h"
 #include "platform/posix/system_log.h"
 #include "platform/qt/qt_alert_presenter.h"
+#include "platform/qt/qt_file_panels.h"
 #include "platform/qt/qt_pause.h"
 #include "platform/qt/qt_timers.h"
 #include "platform/services.h"
 #include "platform/strings_file.h"
+#include "tools/tool_windows.h"
 
 using namespace kestrel;
 
@@ -61,6 +63,14 @@ void installServices(const app::CommandLine& options) {
     app::installSerialAndNotificationServices(options);
 }
 
+void connectToolsMenu(app::WindowsCtrl& window) {
+    auto panels = std::make_shared<platform::QtFilePanels>(&activeWindow);
+    QObject::connect(window.stringsTableConverterAction(), &QAction::triggered, &window,
+                     [&window, panels] { tools::showStringsTableConverter(&window, panels); });
+    QObject::connect(window.headerBrowserAction(), &QAction::triggered, &window,
+                     [&window, panels] { tools::showHeaderBrowser(&window, panels); });
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -90,6 +100,7 @@ int main(int argc, char* argv[]) {
     window.setCentralWidget(editor);
     QObject::connect(window.aboutAction(), &QAction::triggered, &window,
                      [&window] { dialogs::showAboutPanel(&window); });
+    connectToolsMenu(window);
     window.windowDidLoad();
     // The editor's content is a fixed 1024 x 768: the window takes its size from it.
     window.layout()->setSizeConstraint(QLayout::SetFixedSize);

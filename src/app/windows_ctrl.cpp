@@ -17,6 +17,7 @@ namespace kestrel::app {
 WindowsCtrl::WindowsCtrl(AppDelegate& delegate, QWidget* parent) : QMainWindow(parent) {
     setObjectName("MainWindow");
     buildMenus(delegate);
+    buildToolsMenu();
 }
 
 void WindowsCtrl::buildMenus(AppDelegate& delegate) {
@@ -54,6 +55,17 @@ void WindowsCtrl::buildMenus(AppDelegate& delegate) {
     connect(resetServo_, &QAction::triggered, this, [&delegate] { delegate.ResetServo(); });
     connect(detectionMotor_, &QAction::triggered, this, [&delegate] { delegate.DetectionMotro(); });
     connect(port_, &QAction::triggered, this, [this] { showPortSettings(); });
+}
+
+void WindowsCtrl::buildToolsMenu() {
+    // The developer tools. Their windows live above this layer: the entry point
+    // connects these items to them.
+    tools_ = menuBar()->addMenu(QString::fromStdString(platform::localized("tools")));
+    stringsTableConverter_ = tools_->addAction(QString::fromStdString(platform::localized("strings_table_converter")));
+    headerBrowser_ = tools_->addAction(QString::fromStdString(platform::localized("header_browser")));
+    tools_->setObjectName("tools");
+    stringsTableConverter_->setObjectName("stringstableconverter");
+    headerBrowser_->setObjectName("headerbrowser");
 }
 
 MenuOutlets WindowsCtrl::menuOutlets() const {

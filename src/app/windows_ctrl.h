@@ -24,6 +24,9 @@ public:
 
     QAction* aboutAction() const { return aboutKestrel_; }
     QAction* portAction() const { return port_; }
+    // Tools › Strings Table Converter… and Tools › Header Browser…
+    QAction* stringsTableConverterAction() const { return stringsTableConverter_; }
+    QAction* headerBrowserAction() const { return headerBrowser_; }
 
     // Opens the port settings dialog (the port menu item).
     void showPortSettings();
@@ -33,6 +36,7 @@ protected:
 
 private:
     void buildMenus(AppDelegate& delegate);
+    void buildToolsMenu();
 
     QMenu* kestrel_ = nullptr;
     QMenu* tool_ = nullptr;
@@ -43,6 +47,9 @@ private:
     QAction* resetServo_ = nullptr;
     QAction* port_ = nullptr;
     QAction* detectionMotor_ = nullptr;
+    QMenu* tools_ = nullptr;
+    QAction* stringsTableConverter_ = nullptr;
+    QAction* headerBrowser_ = nullptr;
 };
 
 }  // namespace kestrel::app

@@ -90,6 +90,28 @@ void RecordedNotifications::deliverNotification(const UserNotification& notifica
     if (delegate_) delegate_->didDeliverNotification(nextId_++, notification);
 }
 
+PanelAnswer ScriptedFilePanels::next() {
+    if (answers.empty()) return {};
+    PanelAnswer answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+PanelAnswer ScriptedFilePanels::runOpenPanel(const std::vector<std::string>& allowedTypes) {
+    requests.push_back({"open", allowedTypes});
+    return next();
+}
+
+PanelAnswer ScriptedFilePanels::runSavePanel(const std::string& allowedType) {
+    requests.push_back({"save", {allowedType}});
+    return next();
+}
+
+PanelAnswer ScriptedFilePanels::runFolderPanel() {
+    requests.push_back({"folder", {}});
+    return next();
+}
+
 FakeServices::FakeServices() {
     services() = Services{log, alerts, pause, strings, timers, notifications, ports};
 }

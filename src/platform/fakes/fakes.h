@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_panels.h"
 #include "platform/services.h"
 #include "platform/view.h"
 
@@ -158,6 +159,29 @@ public:
 private:
     NotificationCenterDelegate* delegate_ = nullptr;
     std::uint32_t nextId_ = 1;
+};
+
+// Answers each panel with the next scripted answer (cancel when none is left) and
+// records what was asked: the panel kind ("open", "save", "folder") and its types.
+class ScriptedFilePanels : public FilePanels {
+public:
+    PanelAnswer runOpenPanel(const std::vector<std::string>& allowedTypes) override;
+    PanelAnswer runSavePanel(const std::string& allowedType) override;
+    PanelAnswer runFolderPanel() override;
+
+    struct Request {
+        std::string kind;
+        std::vector<std::string> allowedTypes;
+    };
+    std::vector<Request> requests;
+    std::deque<PanelAnswer> answers;
+
+    // Queues an answer that chooses `path`.
+    void choose(const std::string& path) { answers.push_back({kPanelOK, path}); }
+    void cancel() { answers.push_back({kPanelCancel, {}}); }
+
+private:
+    PanelAnswer next();
 };
 
 // Installs a full set of doubles as the platform services and keeps handles to them.

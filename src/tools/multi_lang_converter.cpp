@@ -1,0 +1,128 @@
+#include "tools/multi_lang_converter.h"
+
+#include "platform/text_format.h"
+#include "state/shared_state.h"
+#include "tools/output_file.h"
+#include "tools/strings_table_text.h"
+#include "tools/text_file.h"
+#include "ui_multi_lang_converter.h"
+
+namespace kestrel::tools {
+
+using platform::describeList;
+using platform::localized;
+using platform::logf;
+using platform::logLine;
+using platform::substituteObject;
+
+namespace {
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+// A localized sentence with its "%@" places filled in order, then the reason.
+std::string sentence(const std::string& text, const std::vector<std::string>& values, const std::string& reason = {}) {
+    std::string out = text;
+    for (const auto& value : values) out = substituteObject(out, value);
+    return reason.empty() ? out : out + " " + reason;
+}
+
+}  // namespace
+
+MultiLangConverter::MultiLangConverter(std::shared_ptr<platform::FilePanels> panels, QWidget* parent)
+    : QWidget(parent, Qt::Window), ui_(std::make_unique<Ui::MultiLangConverter>()), panels_(std::move(panels)) {
+    ui_->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    viewDidLoad();
+    connect(ui_->key, &QPushButton::clicked, this, [this] { key(); });
+    connect(ui_->value, &QPushButton::clicked, this, [this] { value(); });
+    connect(ui_->converter, &QPushButton::clicked, this, [this] { converter(); });
+}
+
+MultiLangConverter::~MultiLangConverter() = default;
+
+void MultiLangConverter::viewDidLoad() {
+    filepath.clear();
+    setWindowTitle(qt(localized("converter_title")));
+    ui_->intro->setText(qt(localized("converter_intro")));
+    ui_->keyLabel->setText(qt(localized("converter_key_list")));
+    ui_->valueLabel->setText(qt(localized("converter_value_list")));
+    ui_->key->setText(qt(localized("converter_choose")));
+    ui_->value->setText(qt(localized("converter_choose")));
+    ui_->converter->setText(qt(localized("converter_convert")));
+}
+
+QString MultiLangConverter::keyPathText() const { return ui_->keypath->text(); }
+QString MultiLangConverter::valuePathText() const { return ui_->valuepath->text(); }
+QString MultiLangConverter::statusText() const { return ui_->status->text(); }
+
+void MultiLangConverter::showStatus(const std::string& text) { ui_->status->setText(qt(text)); }
+
+void MultiLangConverter::FileResult(const std::string& text) { logLine(text); }
+
+void MultiLangConverter::key() {
+    if (readList(keyArray, localized("converter_key_list_read"))) ui_->keypath->setText(qt(filepath));
+}
+
+void MultiLangConverter::value() {
+    if (readList(valueArray, localized("converter_value_list_read"))) ui_->valuepath->setText(qt(filepath));
+}
+
+bool MultiLangConverter::readList(std::vector<std::string>& list, const std::string& readText) {
+    const platform::PanelAnswer answer = panels_->runOpenPanel({"txt"});
+    if (answer.result == platform::kPanelCancel) logLine("Cancel button was pressed");
+    if (answer.result != platform::kPanelOK) return false;
+
+    // The panel hands back the real local path, whatever characters it holds.
+    filepath = answer.path;
+    logf("file opened {}\n", filepath);
+    const TextFileRead read = readUtf8File(filepath);
+    list = read.text ? splitAtNewlines(*read.text) : std::vector<std::string>{};
+    logLine(describeList(list));
+    if (read.text) {
+        showStatus(sentence(readText, {std::to_string(list.size())}));
+    } else {
+        showStatus(sentence(localized("converter_list_unreadable"), {filepath}, read.error));
+    }
+    return true;
+}
+
+void MultiLangConverter::converter() {
+    const platform::PanelAnswer answer = panels_->runSavePanel("h");
+    if (answer.result == platform::kPanelCancel) logLine("Cancel");
+    if (answer.result != platform::kPanelOK) return;
+    writeTable(answer.path);
+}
+
+void MultiLangConverter::writeTable(const std::string& chosenPath) {
+    const OutputFile out = outputFileFor(chosenPath);
+    logLine("OK");
+    logf("file saved {}\n{}", out.name, chosenPath);
+    logf("HOME : {}", out.folder);
+    if (!out.error.empty()) {
+        showStatus(sentence(localized("converter_write_failed"), {out.path()}, out.error));
+        return;
+    }
+
+    _FileSystem = std::make_unique<FileSystem>();
+    _FileSystem->setDelegate(this);
+    if (!_FileSystem->CreatFile(out.folder, out.name)) {
+        showStatus(sentence(localized("converter_write_failed"), {out.path()}, _FileSystem->lastError()));
+        return;
+    }
+    const StringsTableText table = buildStringsTable(keyArray, valueArray);
+    const std::string error = writeTextFile(out.path(), table.text);
+    if (!error.empty()) {
+        showStatus(sentence(localized("converter_write_failed"), {out.path()}, error));
+        return;
+    }
+
+    // The header browser lists the folder the last table went to.
+    state::filepath = out.folder;
+    std::string done = sentence(localized("converter_written"), {std::to_string(keyArray.size()), out.path()});
+    if (table.keysWithoutValue > 0) {
+        done += " " + sentence(localized("converter_keys_without_value"), {std::to_string(table.keysWithoutValue)});
+    }
+    showStatus(done);
+}
+
+}  // namespace kestrel::tools

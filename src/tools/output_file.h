@@ -1,0 +1,21 @@
+#pragma once
+// Where the converter writes: the file the user named in the save panel, with ".h"
+// added when the name does not already end in it.
+
+#include <string>
+
+namespace kestrel::tools {
+
+struct OutputFile {
+    std::string folder;  // the folder that holds the file
+    std::string name;    // the file's name, ending in ".h"
+    std::string error;   // why the choice cannot be written to; empty when it can
+
+    std::string path() const { return folder + "/" + name; }
+};
+
+// Resolves the path chosen in the save panel. A path that ends in "/" or names an
+// existing folder is refused rather than taken for a file.
+OutputFile outputFileFor(const std::string& chosenPath);
+
+}  // namespace kestrel::tools
