@@ -56,6 +56,25 @@ std::vector<Change> changesInWriteOrder(const protocol::SettingsSnapshot& snapsh
     return changes;
 }
 
+// The servo's values of the settings that the snapshot holds.
+std::map<int, std::int32_t> presentValues(ServoClient& servo, const protocol::SettingsSnapshot& snapshot) {
+    std::vector<int> items;
+    for (const auto& entry : snapshot.settings) items.push_back(entry.first);
+    std::map<int, std::int32_t> present;
+    for (const auto& [number, value] : servo.readItems(items)) present[number] = value;
+    return present;
+}
+
+void verifyWritten(ServoClient& servo, const std::vector<Change>& changes) {
+    for (const auto& change : changes) {
+        const std::int32_t now = servo.readItem(change.item);
+        if (now != change.to) {
+            fail(ExitStatus::ServoError,
+                 fmt::format("{} reads back {} after writing {}", itemName(change.item), now, change.to));
+        }
+    }
+}
+
 }  // namespace
 
 void runBackup(Session& session) {
@@ -85,11 +104,7 @@ void runRestore(Session& session) {
     checkSavedValues(path, snapshot);
 
     auto& servo = session.oneServo();
-    std::vector<int> items;
-    for (const auto& entry : snapshot.settings) items.push_back(entry.first);
-    std::map<int, std::int32_t> present;
-    for (const auto& [number, value] : servo.readItems(items)) present[number] = value;
-    const auto changes = changesInWriteOrder(snapshot, present);
+    const auto changes = changesInWriteOrder(snapshot, presentValues(servo, snapshot));
 
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const auto& change : changes) {
@@ -98,14 +113,7 @@ void runRestore(Session& session) {
                                           dryRun ? " (not written: dry run)" : ""));
         list.push_back({{"item", change.item}, {"name", itemName(change.item)}, {"from", change.from}, {"to", change.to}});
     }
-    if (!dryRun) {
-        for (const auto& change : changes) {
-            const std::int32_t now = servo.readItem(change.item);
-            if (now != change.to) {
-                fail(ExitStatus::ServoError, fmt::format("{} reads back {} after writing {}", itemName(change.item), now, change.to));
-            }
-        }
-    }
+    if (!dryRun) verifyWritten(servo, changes);
     const std::size_t unchanged = snapshot.settings.size() - changes.size();
     session.output().line(fmt::format("{} {}, {} unchanged", changes.size(),
                                       dryRun ? "would change" : "changed and read back", unchanged));
