@@ -90,6 +90,21 @@ TEST_F(FakeSysfs, NamesUsbTtysLikeTheirByIdEntries) {
     EXPECT_EQ(usbPortNameFromSysfs(root_, "ttyUSB9"), "");
 }
 
+TEST_F(FakeSysfs, GivesTheUsbIdsAndTextsOfAUsbTty) {
+    const auto ftdi = usbIdentityFromSysfs(root_, "ttyUSB0");
+    ASSERT_TRUE(ftdi);
+    EXPECT_EQ(ftdi->vendorId, "0403");
+    EXPECT_EQ(ftdi->productId, "6001");
+    EXPECT_EQ(ftdi->manufacturer, "FTDI");
+    EXPECT_EQ(ftdi->product, "FT232R USB UART");
+    const auto acm = usbIdentityFromSysfs(root_, "ttyACM0");
+    ASSERT_TRUE(acm);
+    EXPECT_EQ(acm->productId, "0043");
+    EXPECT_EQ(acm->product, "");
+    EXPECT_FALSE(usbIdentityFromSysfs(root_, "ttyS0"));
+    EXPECT_FALSE(usbIdentityFromSysfs(root_, "3"));
+}
+
 // Real character devices for the scan: pseudo-terminals.
 class Pty {
 public:
