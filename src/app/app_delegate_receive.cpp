@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "app/app_delegate.h"
+#include "app/servo_readings.h"
 #include "platform/text_format.h"
 #include "protocol/function.h"
 #include "protocol/leading_integer.h"
@@ -57,7 +58,10 @@ void AppDelegate::serialPortDidReceiveData(platform::SerialPort&, const std::vec
     if (CancelConnectFlag == "") {
         if (protocol::isWholeFrame(record)) {
             if (auto* rx = ObjectDictionaryArray.find("RXcmd")) rx->setText(receiveMonitorText(record, hex));
-            if (FunctionCMD) returnSTR = FunctionCMD->returnErrorCode(record);
+            if (FunctionCMD) {
+                returnSTR = FunctionCMD->returnErrorCode(record);
+                noteSettingRead(record, returnSTR);
+            }
         } else if (!record.empty() && record.front() == "255") {
             logBrokenFrame(record);
             if (FunctionCMD) FunctionCMD->ReadMotorParameter(1);

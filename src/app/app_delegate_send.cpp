@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/app_delegate.h"
+#include "app/servo_readings.h"
 #include "platform/text_format.h"
 #include "protocol/function.h"
 #include "protocol/mcu_contract.h"
@@ -29,6 +30,7 @@ const bool kFrameSinkInstalled = [] {
 
 void resetProgramState() {
     state::resetSharedState();
+    forgetSettingsRead();
     protocol::FunctionCMD.reset();
     appdelegate.reset();
 }

@@ -4,13 +4,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <map>
 #include <filesystem>
+#include <map>
 
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/item_names.h"
-#include "cli/setting_check.h"
 #include "cli/snapshot_file.h"
 #include "protocol/mcu_contract.h"
 
@@ -26,17 +25,10 @@ std::vector<int> settingItems() {
     return items;
 }
 
-std::int64_t secondsNow() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-// Every saved value is checked before anything is sent: a bad one sends nothing.
-void checkSavedValues(const std::string& path, const protocol::SettingsSnapshot& snapshot) {
-    for (const auto& [number, value] : snapshot.settings) {
-        const auto check = checkSetting(number, std::to_string(value));
-        if (!check.accepted) fail(ExitStatus::Usage, fmt::format("{}: {}", path, check.refusal));
-    }
+// The snapshot's name: the file's name without its extension, when that can be one.
+std::string snapshotName(const std::string& path) {
+    const std::string stem = std::filesystem::path(path).stem().string();
+    return protocol::nameProblem(stem) ? std::string("backup") : stem;
 }
 
 struct Change {
@@ -49,19 +41,18 @@ struct Change {
 std::vector<Change> changesInWriteOrder(const protocol::SettingsSnapshot& snapshot,
                                         const std::map<int, std::int32_t>& present) {
     std::vector<Change> changes;
-    for (const auto& [number, value] : snapshot.settings) {
-        if (present.at(number) != value) changes.push_back({number, present.at(number), value});
+    for (int number : settingItems()) {
+        if (present.at(number) != snapshot.setting(number)) {
+            changes.push_back({number, present.at(number), snapshot.setting(number)});
+        }
     }
     std::stable_partition(changes.begin(), changes.end(), [](const Change& c) { return c.item != item::ServoId; });
     return changes;
 }
 
-// The servo's values of the settings that the snapshot holds.
-std::map<int, std::int32_t> presentValues(ServoClient& servo, const protocol::SettingsSnapshot& snapshot) {
-    std::vector<int> items;
-    for (const auto& entry : snapshot.settings) items.push_back(entry.first);
+std::map<int, std::int32_t> presentValues(ServoClient& servo) {
     std::map<int, std::int32_t> present;
-    for (const auto& [number, value] : servo.readItems(items)) present[number] = value;
+    for (const auto& [number, value] : servo.readItems(settingItems())) present[number] = value;
     return present;
 }
 
@@ -84,15 +75,24 @@ void runBackup(Session& session) {
 
     auto& servo = session.oneServo();
     protocol::SettingsSnapshot snapshot;
-    snapshot.taken = protocol::isoUtcTime(secondsNow());
-    for (const auto& [number, value] : servo.readItems(settingItems())) snapshot.settings[number] = value;
-    snapshot.servoId = snapshot.settings.at(item::ServoId);
-    snapshot.name = std::filesystem::path(path).stem().string();
+    snapshot.name = snapshotName(path);
+    snapshot.taken = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    for (const auto& [number, value] : servo.readItems(settingItems())) {
+        snapshot.settings[static_cast<std::size_t>(number - 1)] = value;
+    }
+    snapshot.servoId = snapshot.setting(item::ServoId);
+    // A value the editor would refuse could not be restored from the file either.
+    if (auto problem = protocol::snapshotProblem(snapshot)) {
+        fail(ExitStatus::ServoError, "the servo holds a setting outside its range, so the backup could not be "
+                                     "restored; nothing was saved (" + *problem + ")");
+    }
     writeBackupFile(path, snapshot);
 
     session.output().line(fmt::format("{} settings of servo {} saved to {}", snapshot.settings.size(),
                                       snapshot.servoId, path));
-    session.output().result("backup", {{"file", path}, {"servoId", snapshot.servoId}, {"taken", snapshot.taken}});
+    session.output().result("backup", {{"file", path},
+                                       {"servoId", snapshot.servoId},
+                                       {"taken", protocol::formatTakenTime(snapshot.taken)}});
 }
 
 void runRestore(Session& session) {
@@ -100,12 +100,11 @@ void runRestore(Session& session) {
     expectArguments(session, 1, "the backup file: restore FILE [--dry-run]");
     const std::string& path = session.invocation().arguments[0];
     const bool dryRun = session.invocation().dryRun;
+    // The file's values are held to the editor's ranges as it is read.
     const auto snapshot = readBackupFile(path);
-    checkSavedValues(path, snapshot);
 
     auto& servo = session.oneServo();
-    const auto changes = changesInWriteOrder(snapshot, presentValues(servo, snapshot));
-
+    const auto changes = changesInWriteOrder(snapshot, presentValues(servo));
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const auto& change : changes) {
         if (!dryRun) servo.writeItem(change.item, change.to);
@@ -114,6 +113,7 @@ void runRestore(Session& session) {
         list.push_back({{"item", change.item}, {"name", itemName(change.item)}, {"from", change.from}, {"to", change.to}});
     }
     if (!dryRun) verifyWritten(servo, changes);
+
     const std::size_t unchanged = snapshot.settings.size() - changes.size();
     session.output().line(fmt::format("{} {}, {} unchanged", changes.size(),
                                       dryRun ? "would change" : "changed and read back", unchanged));

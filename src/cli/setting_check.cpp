@@ -13,20 +13,9 @@ namespace kestrel::cli {
 
 namespace {
 
-struct Range {
-    std::int64_t min;
-    std::int64_t max;
-};
-
-std::optional<Range> rangeOf(int item) {
-    if (const auto* row = protocol::settingBoundsForItem(item)) return Range{row->minvalue, row->maxvalue};
-    if (const int choices = protocol::policyChoiceCount(item)) return Range{0, choices - 1};
-    return std::nullopt;
-}
-
 // The editor's range text: "<Setting_value_is_out_of_range>min~max".
-std::string rangeText(const Range& range) {
-    return platform::localized("Setting_value_is_out_of_range") + fmt::format("{}~{}", range.min, range.max);
+std::string rangeText(const protocol::SettingRange& range) {
+    return platform::localized("Setting_value_is_out_of_range") + fmt::format("{}~{}", range.minvalue, range.maxvalue);
 }
 
 std::optional<std::int64_t> wholeNumber(const std::string& text) {
@@ -45,11 +34,11 @@ std::optional<std::int64_t> wholeNumber(const std::string& text) {
 
 SettingCheck checkSetting(int item, const std::string& text) {
     const std::string name = itemName(item);
-    const auto range = rangeOf(item);
+    const auto range = protocol::settingRange(item);
     if (!range) return {std::nullopt, fmt::format("{} is read only", name)};
     const auto value = wholeNumber(text);
     if (!value) return {std::nullopt, fmt::format("{}={}: not a whole number. {}", name, text, rangeText(*range))};
-    if (*value < range->min || *value > range->max) {
+    if (*value < range->minvalue || *value > range->maxvalue) {
         return {std::nullopt, fmt::format("{}={}: {}", name, text, rangeText(*range))};
     }
     return {CheckedSetting{item, static_cast<std::int32_t>(*value)}, ""};

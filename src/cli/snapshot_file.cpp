@@ -51,12 +51,11 @@ protocol::SettingsSnapshot readBackupFile(const std::string& path) {
     if (!in) fileFailure(path, std::strerror(errno));
     std::ostringstream text;
     text << in.rdbuf();
-    const auto decoded = protocol::decodeSnapshots(text.str());
+    const auto decoded = protocol::importSnapshotsJson(text.str());
     if (decoded.error) fileFailure(path, "not a settings backup: " + *decoded.error);
     if (decoded.snapshots.size() != 1) {
         fileFailure(path, fmt::format("holds {} snapshots; a backup holds exactly one", decoded.snapshots.size()));
     }
-    if (decoded.snapshots.front().settings.empty()) fileFailure(path, "holds no settings");
     return decoded.snapshots.front();
 }
 
@@ -67,7 +66,7 @@ void writeBackupFile(const std::string& path, const protocol::SettingsSnapshot& 
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) fileFailure(path, fmt::format("cannot write in {}: {}", folder.string(), std::strerror(errno)));
 
-    const std::string text = protocol::encodeSnapshots({snapshot});
+    const std::string text = protocol::exportSnapshotsJson({snapshot});
     const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
     const int savedErrno = errno;
     ::fchmod(fd, 0644);

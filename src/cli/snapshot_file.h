@@ -10,7 +10,8 @@
 namespace kestrel::cli {
 
 // Fails with Usage (a file the user named that cannot be used) and a text that says
-// why: missing, unreadable, too large, not the format, not exactly one snapshot.
+// why: missing, unreadable, too large, not the format (values outside the editor's
+// ranges included), not exactly one snapshot.
 protocol::SettingsSnapshot readBackupFile(const std::string& path);
 
 // Fails with Usage when the file cannot be written; the old file stays as it was.

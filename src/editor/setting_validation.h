@@ -11,7 +11,8 @@
 
 namespace kestrel::editor {
 
-// The bounds table lives with the protocol, where kestrel-cli checks by it too.
+// The table of the twelve typed settings lives with the protocol, where saved
+// snapshots are checked against the same bounds.
 using protocol::SettingBounds;
 using protocol::settingBoundsFor;
 

@@ -1,12 +1,9 @@
 #include "protocol/setting_bounds.h"
 
-#include "protocol/mcu_contract.h"
-
 namespace kestrel::protocol {
-
 namespace {
 
-constexpr SettingBounds kSettings[] = {
+constexpr SettingBounds kTypedSettings[] = {
     {"sid", 1, 0, 253, ""},
     {"maxtemp", 5, 0, 253, ""},
     {"minvolt", 6, 0, 253, ""},
@@ -21,31 +18,32 @@ constexpr SettingBounds kSettings[] = {
     {"calangle", 15, -20, 20, "true"},
 };
 
+// The policy items are chosen, not typed: their choice boxes offer the register
+// values 0..2 (reply policy) and 0..1 (alarm LED and torque policy).
+constexpr struct {
+    int item;
+    SettingRange range;
+} kPolicySettings[] = {{2, {0, 2}}, {3, {0, 1}}, {4, {0, 1}}};
+
 }  // namespace
 
-std::span<const SettingBounds> settingBoundsTable() { return kSettings; }
+std::span<const SettingBounds> typedSettingBounds() { return kTypedSettings; }
 
 const SettingBounds* settingBoundsFor(const std::string& identifier) {
-    for (const auto& row : kSettings) {
+    for (const auto& row : kTypedSettings) {
         if (identifier == row.identifier) return &row;
     }
     return nullptr;
 }
 
-const SettingBounds* settingBoundsForItem(int item) {
-    for (const auto& row : kSettings) {
-        if (row.item == item) return &row;
+std::optional<SettingRange> settingRange(int item) {
+    for (const auto& row : kTypedSettings) {
+        if (row.item == item) return SettingRange{row.minvalue, row.maxvalue};
     }
-    return nullptr;
-}
-
-int policyChoiceCount(int item) {
-    switch (item) {
-        case item::ReplyPolicy: return 3;
-        case item::AlarmLedPolicy: return 2;
-        case item::TorquePolicy: return 2;
-        default: return 0;
+    for (const auto& row : kPolicySettings) {
+        if (row.item == item) return row.range;
     }
+    return std::nullopt;
 }
 
 }  // namespace kestrel::protocol

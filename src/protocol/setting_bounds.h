@@ -1,35 +1,38 @@
 #pragma once
-// The ranges a setting may be given: the one table that the editor's entry check and
-// kestrel-cli both refuse values by.
+// The range of every setting item: the bounds the editor checks a typed setting
+// against, and the register values the three policy choices offer. Saved snapshots
+// and imported files are held to the same ranges, so that a snapshot never carries
+// a value the editor would refuse.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
 namespace kestrel::protocol {
 
-// One numeric setting. Its registry key and last-read key are those of its parameter
-// item (parameter_map.h).
+// One of the twelve typed settings. Its registry key and last-read key are those of
+// its parameter item (parameter_map.h).
 struct SettingBounds {
-    const char* identifier;   // the editor field's identifier ("sid", "maxtemp", ...)
+    const char* identifier;   // the field's identifier
     int item;
-    std::int32_t minvalue;    // inclusive
-    std::int32_t maxvalue;    // inclusive
+    std::int32_t minvalue;
+    std::int32_t maxvalue;
     const char* cal;          // "" when the setting cannot be negative, "true" when it can
 };
 
-// The twelve numeric settings, in the editor's order.
-std::span<const SettingBounds> settingBoundsTable();
+// The twelve typed settings in the order the editor compares identifiers.
+std::span<const SettingBounds> typedSettingBounds();
 
-// The row for a field identifier, or nullptr.
+// The row for a field identifier ("sid", "maxtemp", ... "calangle"), or nullptr.
 const SettingBounds* settingBoundsFor(const std::string& identifier);
 
-// The row for a parameter item, or nullptr (the policies and the status items have none).
-const SettingBounds* settingBoundsForItem(int item);
+struct SettingRange {
+    std::int32_t minvalue;
+    std::int32_t maxvalue;
+};
 
-// The three policy settings (items 2, 3 and 4) are chosen from a list whose entry at
-// position n stands for the register value n; this is how many entries each offers.
-// 0 for any other item.
-int policyChoiceCount(int item);
+// The inclusive range of setting item 1..15; none for any other number.
+std::optional<SettingRange> settingRange(int item);
 
 }  // namespace kestrel::protocol

@@ -41,13 +41,13 @@ TEST(CliBackup, RestoreMakesAnotherServoEqual) {
     ASSERT_EQ(backup.status, 0) << backup.err;
     EXPECT_EQ(backup.out, "15 settings of servo 1 saved to " + file + "\n");
 
-    const auto decoded = protocol::decodeSnapshots(fileText(file));
+    const auto decoded = protocol::importSnapshotsJson(fileText(file));
     ASSERT_FALSE(decoded.error) << *decoded.error;
     ASSERT_EQ(decoded.snapshots.size(), 1u);
     EXPECT_EQ(decoded.snapshots[0].servoId, 1);
-    EXPECT_EQ(decoded.snapshots[0].settings.size(), 15u);
-    EXPECT_EQ(decoded.snapshots[0].settings.at(9), 321);
-    EXPECT_EQ(decoded.snapshots[0].settings.at(15), -3);
+    EXPECT_EQ(decoded.snapshots[0].name, "servo");
+    EXPECT_EQ(decoded.snapshots[0].setting(9), 321);
+    EXPECT_EQ(decoded.snapshots[0].setting(15), -3);
 
     ASSERT_EQ(runCli({"--port", target.link(), "write", "sid=9", "maxtemp=60", "torque_policy=0"}).status, 0);
     const std::string before = readSettings(target.link());
@@ -89,14 +89,14 @@ TEST(CliBackup, UnusableFilesAreRefusedBeforeAnythingIsSent) {
         return copy;
     };
     const Bad bad[] = {
-        {"not_json", "{\"format\": ", "not a JSON text"},
-        {"other_format", replaced("kestrel-snapshots", "kestrel-other"), "\"format\" is not \"kestrel-snapshots\""},
-        {"other_version", replaced("\"version\": 1", "\"version\": 2"), "\"version\" is not 1"},
-        {"out_of_range", replaced("\"1\": 1,", "\"1\": 300,"), "sid=300: Enter a whole number in the range 0~253"},
-        {"unknown_item", replaced("\"1\": 1,", "\"16\": 1,"), "\"16\" is not a setting item"},
-        {"not_a_number", replaced("\"1\": 1,", "\"1\": \"one\","), "the value of item 1 must be a whole number"},
+        {"not_json", "{\"format\": ", "not a settings backup: line 1"},
+        {"other_format", replaced("kestrel-snapshots", "kestrel-other"), "format: expected \"kestrel-snapshots\""},
+        {"other_version", replaced("\"version\": 1", "\"version\": 2"), "version 2 is not supported"},
+        {"out_of_range", replaced("\"1\": 1,", "\"1\": 300,"), "settings.\"1\": 300 is outside 0~253"},
+        {"unknown_item", replaced("\"2\": 2,", "\"16\": 2,"), "settings.\"16\": not a setting item"},
+        {"not_a_number", replaced("\"1\": 1,", "\"1\": \"one\","), "settings.\"1\": expected a whole number"},
         {"two_snapshots",
-         protocol::encodeSnapshots({protocol::decodeSnapshots(text).snapshots[0], protocol::decodeSnapshots(text).snapshots[0]}),
+         protocol::exportSnapshotsJson({protocol::importSnapshotsJson(text).snapshots[0], protocol::importSnapshotsJson(text).snapshots[0]}),
          "holds 2 snapshots"},
     };
     for (const auto& entry : bad) {

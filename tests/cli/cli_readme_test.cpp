@@ -44,7 +44,7 @@ TEST(CliReadme, BatchExampleGivesEachServoItsId) {
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(run.out.find("Connect servo 1 alone"), 0u) << run.out;
     for (int id = 1; id <= 3; ++id) {
-        const auto decoded = protocol::decodeSnapshots(fileText(folder.path() + "/servo-" + std::to_string(id) + ".json"));
+        const auto decoded = protocol::importSnapshotsJson(fileText(folder.path() + "/servo-" + std::to_string(id) + ".json"));
         ASSERT_EQ(decoded.snapshots.size(), 1u) << id;
         EXPECT_EQ(decoded.snapshots[0].servoId, id);
     }

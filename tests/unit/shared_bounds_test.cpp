@@ -16,8 +16,8 @@ namespace {
 
 TEST(SharedBounds, EditorAndCliAgreeAtEveryEdge) {
     platform::resetServices();
-    ASSERT_EQ(protocol::settingBoundsTable().size(), 12u);
-    for (const auto& row : protocol::settingBoundsTable()) {
+    ASSERT_EQ(protocol::typedSettingBounds().size(), 12u);
+    for (const auto& row : protocol::typedSettingBounds()) {
         for (const std::int64_t value : {std::int64_t{row.minvalue} - 1, std::int64_t{row.minvalue},
                                          std::int64_t{row.maxvalue}, std::int64_t{row.maxvalue} + 1}) {
             const std::string text = std::to_string(value);
@@ -36,7 +36,7 @@ TEST(SharedBounds, EditorAndCliAgreeAtEveryEdge) {
 
 TEST(SharedBounds, PoliciesTakeTheirListPositions) {
     for (const auto& [item, count] : {std::pair{2, 3}, std::pair{3, 2}, std::pair{4, 2}}) {
-        EXPECT_EQ(protocol::policyChoiceCount(item), count);
+        EXPECT_EQ(protocol::settingRange(item)->maxvalue, count - 1);
         EXPECT_FALSE(cli::checkSetting(item, "-1").accepted);
         EXPECT_TRUE(cli::checkSetting(item, "0").accepted);
         EXPECT_TRUE(cli::checkSetting(item, std::to_string(count - 1)).accepted);
