@@ -38,8 +38,11 @@ void logBrokenFrame(const protocol::ReplyRecord& record) {
     const std::string recordText = describeList(record);
     const bool perElement = record.size() <= kMaxRecordLoggedPerElement;
     for (std::size_t i = 0; i < record.size(); ++i) {
-        if (perElement || i == 0) logf("ContentArray={}", recordText);
-        logf("out {}", i);
+        if (perElement || i == 0) {
+            const auto kind = i == 0 ? platform::LogDetail::Frame : platform::LogDetail::Byte;
+            platform::logAs(kind, "ContentArray={}", recordText);
+        }
+        platform::logAs(platform::LogDetail::Byte, "out {}", i);
     }
 }
 

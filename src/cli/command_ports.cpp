@@ -14,17 +14,6 @@ namespace kestrel::cli {
 
 using json = nlohmann::ordered_json;
 
-namespace {
-
-std::string usbText(const platform::serial::UsbIdentity& usb) {
-    std::string text = usb.vendorId + ":" + usb.productId;
-    const std::string words = usb.manufacturer + (usb.manufacturer.empty() || usb.product.empty() ? "" : " ") + usb.product;
-    if (!words.empty()) text += " " + words;
-    return text;
-}
-
-}  // namespace
-
 void runPorts(Session& session) {
     rejectForeignOptions(session, false, false, false);
     expectArguments(session, 0, "");
@@ -37,7 +26,7 @@ void runPorts(Session& session) {
                             {"productId", port.usb->productId},
                             {"manufacturer", port.usb->manufacturer},
                             {"product", port.usb->product}};
-            line += "\t" + usbText(*port.usb);
+            line += "\t" + platform::serial::describeUsbDevice(*port.usb);
         }
         list.push_back(entry);
         session.output().line(line);

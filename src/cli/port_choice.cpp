@@ -36,8 +36,7 @@ std::vector<PortListing> usablePorts(const std::vector<std::string>& folders) {
     std::vector<PortListing> usable;
     for (const auto& entry : allPorts(folders)) {
         if (!platform::serial::isUsablePortName(entry.name)) continue;
-        const std::string kernelName = fs::path(entry.devicePath).filename().string();
-        usable.push_back({entry, platform::serial::usbIdentityFromSysfs("/sys", kernelName)});
+        usable.push_back({entry, platform::serial::usbDeviceInfoOfDevice(entry.devicePath)});
     }
     return usable;
 }

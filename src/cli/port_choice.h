@@ -12,7 +12,7 @@ namespace kestrel::cli {
 
 struct PortListing {
     platform::serial::PortEntry entry;
-    std::optional<platform::serial::UsbIdentity> usb;
+    std::optional<platform::serial::UsbDeviceInfo> usb;
 };
 
 // The usable ports, named and filtered as the editor offers them: the system's ports

@@ -9,14 +9,13 @@
 namespace kestrel::protocol {
 
 using platform::localized;
-using platform::logf;
 
 namespace {
 
 void addBit(StatusBitList& out, int byte, int mask, const char* key) {
     if (out.list.empty()) out.list = kStatusListSeparator;
     ++out.count;
-    logf("StrToChar={}", byte & mask);
+    platform::logAs(platform::LogDetail::Byte, "StrToChar={}", byte & mask);
     if (!key) {
         --out.count;  // a bit that is reported nowhere
         return;
@@ -59,7 +58,7 @@ StatusBitList statusErrorList(int byte) {
     StatusBitList out;
     for (int bit = 0; bit < 8; ++bit) {
         const int mask = 1 << bit;
-        logf("bit={:x},{:x}", mask, byte & mask);
+        platform::logAs(platform::LogDetail::Byte, "bit={:x},{:x}", mask, byte & mask);
         if (byte & mask) addBit(out, byte, mask, keys[bit]);
     }
     return out;
@@ -70,7 +69,7 @@ StatusBitList statusDetailList(int byte, bool torquePolicyZero) {
     StatusBitList out;
     for (int bit = 4; bit < 8; ++bit) {
         const int mask = 1 << bit;
-        logf("bit={:x}", mask);
+        platform::logAs(platform::LogDetail::Byte, "bit={:x}", mask);
         if (byte & mask) addBit(out, byte, mask, keys[static_cast<std::size_t>(bit - 4)]);
     }
     return out;

@@ -82,18 +82,17 @@ std::string cleanNamePart(const std::string& text) {
 
 namespace {
 
-struct UsbPlaces {
+struct UsbPlace {
     fs::path device;     // the tty's device folder
     fs::path interface;  // the USB interface it belongs to
 };
 
-std::optional<UsbPlaces> findUsbInterface(const std::string& sysfsRoot, const std::string& kernelName) {
+// The tty's device is the USB interface itself (CDC ACM) or a port below it (USB
+// serial converters, which number their ports).
+std::optional<UsbPlace> usbPlaceOf(const std::string& sysfsRoot, const std::string& kernelName) {
     std::error_code error;
     const fs::path device = fs::canonical(fs::path(sysfsRoot) / "class" / "tty" / kernelName / "device", error);
     if (error) return std::nullopt;
-
-    // The tty's device is the USB interface itself (CDC ACM) or a port below it
-    // (USB serial converters, which number their ports).
     fs::path interface = device;
     int levels = 0;
     while (!fs::exists(interface / "bInterfaceNumber", error)) {
@@ -101,27 +100,41 @@ std::optional<UsbPlaces> findUsbInterface(const std::string& sysfsRoot, const st
             return std::nullopt;
         interface = interface.parent_path();
     }
-    return UsbPlaces{device, interface};
+    return UsbPlace{device, interface};
 }
 
 }  // namespace
 
-std::optional<UsbIdentity> usbIdentityFromSysfs(const std::string& sysfsRoot, const std::string& kernelName) {
-    const auto places = findUsbInterface(sysfsRoot, kernelName);
-    if (!places) return std::nullopt;
-    const fs::path usbDevice = places->interface.parent_path();
+std::optional<UsbDeviceInfo> usbDeviceInfoFromSysfs(const std::string& sysfsRoot, const std::string& kernelName) {
+    const auto place = usbPlaceOf(sysfsRoot, kernelName);
+    if (!place) return std::nullopt;
+    const fs::path usbDevice = place->interface.parent_path();
     const auto vendorId = readAttribute(usbDevice, "idVendor");
     const auto productId = readAttribute(usbDevice, "idProduct");
     if (!vendorId || !productId) return std::nullopt;
-    return UsbIdentity{*vendorId, *productId, readAttribute(usbDevice, "manufacturer").value_or(""),
-                       readAttribute(usbDevice, "product").value_or("")};
+    return UsbDeviceInfo{*vendorId, *productId, readAttribute(usbDevice, "manufacturer").value_or(""),
+                         readAttribute(usbDevice, "product").value_or("")};
+}
+
+std::string describeUsbDevice(const UsbDeviceInfo& info) {
+    std::string text = info.manufacturer;
+    if (!info.product.empty()) text += (text.empty() ? "" : " ") + info.product;
+    if (text.empty()) text = "USB device";
+    return text + " (" + info.vendorId + ":" + info.productId + ")";
+}
+
+std::optional<UsbDeviceInfo> usbDeviceInfoOfDevice(const std::string& devicePath, const std::string& sysfsRoot) {
+    std::error_code error;
+    const fs::path device = fs::canonical(devicePath, error);
+    if (error || device.filename().empty()) return std::nullopt;
+    return usbDeviceInfoFromSysfs(sysfsRoot, device.filename().string());
 }
 
 std::string usbPortNameFromSysfs(const std::string& sysfsRoot, const std::string& kernelName) {
-    const auto places = findUsbInterface(sysfsRoot, kernelName);
-    if (!places) return {};
-    const fs::path& device = places->device;
-    const fs::path& interface = places->interface;
+    const auto place = usbPlaceOf(sysfsRoot, kernelName);
+    if (!place) return {};
+    const fs::path& device = place->device;
+    const fs::path& interface = place->interface;
     const fs::path usbDevice = interface.parent_path();
     const auto vendorId = readAttribute(usbDevice, "idVendor");
     const auto productId = readAttribute(usbDevice, "idProduct");
