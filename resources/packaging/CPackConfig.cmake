@@ -10,7 +10,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Kestrel talks over a USB serial port to a controller board, which runs each command
 on its servo bus. It reads a servo's settings and live values into one window, checks
 and writes settings, drives the position with a dial and reboots or resets the servo.
-A simulated controller board, kestrel-sim, comes with it.")
+A simulated controller board, kestrel-sim, and kestrel-cli, which does the same work
+from scripts and terminals, come with it.")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://kestrel.org/")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

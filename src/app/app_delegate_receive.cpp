@@ -9,6 +9,7 @@
 #include "protocol/function.h"
 #include "protocol/leading_integer.h"
 #include "protocol/mcu_contract.h"
+#include "protocol/reply_frame.h"
 #include "state/shared_state.h"
 
 namespace kestrel::app {
@@ -25,12 +26,6 @@ namespace {
 // record is logged once rather than once per element, so that a long block cannot
 // flood the log (the per-element lines would grow with the square of its length).
 constexpr std::size_t kMaxRecordLoggedPerElement = 64;
-
-bool isWholeFrame(const protocol::ReplyRecord& record) {
-    if (record.empty() || record.front() != "255") return false;
-    if (record.back() != "254") return false;
-    return protocol::leadingInt64(record[1]) == static_cast<std::int64_t>(record.size());
-}
 
 std::string receiveMonitorText(const protocol::ReplyRecord& record, const std::vector<std::string>& hex) {
     std::string text = "RX:";
@@ -64,7 +59,7 @@ void AppDelegate::serialPortDidReceiveData(platform::SerialPort&, const std::vec
     }
 
     if (CancelConnectFlag == "") {
-        if (isWholeFrame(record)) {
+        if (protocol::isWholeFrame(record)) {
             if (auto* rx = ObjectDictionaryArray.find("RXcmd")) rx->setText(receiveMonitorText(record, hex));
             if (FunctionCMD) {
                 returnSTR = FunctionCMD->returnErrorCode(record);

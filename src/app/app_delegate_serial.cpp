@@ -7,6 +7,7 @@
 #include "app/connection_attempt.h"
 #include "app/port_pick.h"
 #include "app/remembered_settings.h"
+#include "platform/serial/port_naming.h"
 #include "platform/text_format.h"
 #include "protocol/function.h"
 #include "protocol/mcu_contract.h"
@@ -23,7 +24,7 @@ using platform::logLine;
 
 namespace {
 
-bool isUsable(const platform::SerialPort& port) { return port.name().rfind("usb", 0) == 0; }
+bool isUsable(const platform::SerialPort& port) { return platform::serial::isUsablePortName(port.name()); }
 
 bool registeredByName(const std::string& name) {
     return std::any_of(allSerialPortsInfo.begin(), allSerialPortsInfo.end(),

@@ -3,6 +3,7 @@
 
 #include "platform/alert.h"
 #include "platform/text_format.h"
+#include "protocol/error_messages.h"
 #include "protocol/function.h"
 #include "protocol/leading_integer.h"
 #include "protocol/mcu_contract.h"
@@ -28,15 +29,6 @@ void showOkAlert(const std::string& message, const std::string& informative,
     logLine("OK");
 }
 
-std::string errorMessage(const std::string& code) {
-    if (code == "0") return "Packet CMD Error";
-    if (code == "1") return "Packet Timerout";
-    if (code == "2") return "Packet Length Error";
-    if (code == "3") return "Packet Setting Over Range";
-    if (code == "4") return "Packet Lost Servo Connecting";
-    return "Unknow Error Message";
-}
-
 }  // namespace
 
 std::optional<std::string> Function::returnErrorCode(const ReplyRecord& record) {
@@ -58,7 +50,7 @@ std::optional<std::string> Function::returnErrorCode(const ReplyRecord& record) 
         return std::nullopt;
     }
     if (code == "249") {
-        const std::string message = errorMessage(record[3]);
+        const std::string message = mcuErrorMessage(record[3]);
         setViewText("errormsg", message);
         platform::logLineAs(platform::LogDetail::Problem, message);
         return message;

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "platform/text_format.h"
+#include "protocol/item_value.h"
 #include "protocol/leading_integer.h"
 #include "protocol/mcu_contract.h"
 #include "protocol/parameter_map.h"
@@ -27,11 +28,11 @@ void setFieldText(const char* key, const std::string& text) {
 // The text a setting item shows, from the reply's high (element 4) and low (element 5) byte.
 std::string settingValueText(int number, const ReplyRecord& record) {
     const std::string& low = record[5];
-    if (isSixteenBitItem(number)) return std::to_string(leadingInt32(record[4]) * 256 + leadingInt32(low));
+    const auto byte = [](const std::string& element) { return static_cast<std::uint8_t>(leadingInt32(element) & 0xFF); };
+    if (isSixteenBitItem(number)) return std::to_string(readReplyValue(number, byte(record[4]), byte(low)));
     if (number == item::CalibrationAngle) {
-        const int byte = leadingInt32(low) & 0xFF;
-        platform::logAs(platform::LogDetail::Byte, "{:x}", byte & 0x80);
-        if (byte & 0x80) return std::to_string(byte - 256);
+        platform::logAs(platform::LogDetail::Byte, "{:x}", byte(low) & 0x80);
+        return std::to_string(readReplyValue(number, 0, byte(low)));
     }
     return low;
 }

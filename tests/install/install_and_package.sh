@@ -24,6 +24,7 @@ cp "$build/install_manifest.txt" "$manifest"
 note "the installed programs answer --version"
 [ "$("$prefix/bin/kestrel" --version)" = "kestrel $version" ] || fail "kestrel --version: $("$prefix/bin/kestrel" --version)"
 [ "$("$prefix/bin/kestrel-sim" --version)" = "kestrel-sim $version" ] || fail "kestrel-sim --version"
+[ "$("$prefix/bin/kestrel-cli" --version)" = "kestrel-cli $version" ] || fail "kestrel-cli --version"
 
 note "the installed kestrel starts its simulator and finds its resources in the prefix"
 runtime="$work/runtime"
@@ -45,10 +46,22 @@ grep -q 'Find Serial port usb-kestrel-sim' "$log" || { cat "$log"; fail "the sim
 grep -q 'Strings file .* cannot be read' "$log" && { cat "$log"; fail "strings table missing"; }
 kill "$kestrel_pid"; wait "$kestrel_pid" 2>/dev/null || true; kestrel_pid=""
 
+note "the installed kestrel-cli talks to the installed simulator and says what the window says"
+"$prefix/bin/kestrel-sim" --servos 0 --link "$work/usb-cli-sim" 2>/dev/null &
+sim_pid=$!
+for _ in $(seq 1 100); do [ -e "$work/usb-cli-sim" ] && break; sleep 0.05; done
+status=0
+(unset KESTREL_RESOURCE_DIR; LANG=C.UTF-8 "$prefix/bin/kestrel-cli" --port "$work/usb-cli-sim" detect) \
+  >"$work/cli.out" 2>"$work/cli.err" || status=$?
+kill "$sim_pid"; wait "$sim_pid" 2>/dev/null || true
+[ "$status" = 4 ] || { cat "$work/cli.err"; fail "kestrel-cli detect with no servo exited with $status"; }
+grep -q 'No servo answered' "$work/cli.err" || { cat "$work/cli.err"; fail "kestrel-cli without its strings table"; }
+
 note "desktop entry, metainfo, icons, man pages"
 desktop="$prefix/share/applications/org.kestrel.Kestrel.desktop"
 metainfo="$prefix/share/metainfo/org.kestrel.Kestrel.metainfo.xml"
 for file in "$desktop" "$metainfo" "$prefix/share/man/man1/kestrel.1.gz" "$prefix/share/man/man1/kestrel-sim.1.gz" \
+            "$prefix/share/man/man1/kestrel-cli.1.gz" \
             "$prefix/share/icons/hicolor/scalable/apps/org.kestrel.Kestrel.svg"; do
   [ -f "$file" ] || fail "not installed: $file"
 done
@@ -72,6 +85,8 @@ fi
 if command -v man >/dev/null; then
   MANWIDTH=80 man -l "$prefix/share/man/man1/kestrel.1.gz" 2>"$work/man.err" | grep -q -- '--port-dir' || fail "man page"
   [ -s "$work/man.err" ] && { cat "$work/man.err"; fail "man page warnings"; }
+  MANWIDTH=80 man -l "$prefix/share/man/man1/kestrel-cli.1.gz" 2>"$work/man.err" | grep -q -- 'set-id' || fail "kestrel-cli man page"
+  [ -s "$work/man.err" ] && { cat "$work/man.err"; fail "kestrel-cli man page warnings"; }
 fi
 
 note "udev rules"

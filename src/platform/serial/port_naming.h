@@ -9,6 +9,10 @@
 
 namespace kestrel::platform::serial {
 
+// Whether a port is one the program offers: USB adapters, whose names carry the
+// "usb" prefix of /dev/serial/by-id.
+inline bool isUsablePortName(const std::string& name) { return name.rfind("usb", 0) == 0; }
+
 // "usb-<vendor>_<model>[_<serial>]-if<NN>[-port<N>]" for the tty `kernelName`
 // ("ttyUSB0") when sysfs (under `sysfsRoot`, normally "/sys") shows it on a USB
 // interface; the empty text otherwise.
