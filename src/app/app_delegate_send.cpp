@@ -46,6 +46,12 @@ std::string AppDelegate::cmdlabel(std::uint8_t item) {
 void AppDelegate::SendCMDtoMCU() {
     namespace cmd = protocol::command;
     const std::uint8_t code = SerialCMD[protocol::kFrameCodeIndex];
+    // Without an open port nothing reaches the line; the answer of a write is not
+    // looked at (a failed write is reported through the port's error callback). The
+    // frame goes out before its byte lines and monitor text are made: the servo
+    // answers meanwhile.
+    if (serialPort_ && serialPort_->isOpen()) serialPort_->sendData(SerialCMD.data(), SerialCMD.size());
+
     std::string monitor;
     if (code == cmd::ReadSetting || code == cmd::WriteSetting) monitor = cmdlabel(SerialCMD[3]);
     monitor += "TX:";
@@ -56,10 +62,6 @@ void AppDelegate::SendCMDtoMCU() {
         monitor += fmt::format(" {:x}", SerialCMD[i]);
     }
     if (auto* tx = ObjectDictionaryArray.find("TXcmd")) tx->setText(monitor);
-
-    // Without an open port nothing reaches the line; the answer of a write is not
-    // looked at (a failed write is reported through the port's error callback).
-    if (serialPort_ && serialPort_->isOpen()) serialPort_->sendData(SerialCMD.data(), SerialCMD.size());
     SerialCMD.fill(0);
 }
 
