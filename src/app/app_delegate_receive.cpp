@@ -4,10 +4,14 @@
 #include <fmt/format.h>
 
 #include "app/app_delegate.h"
+#include "app/connection_position_read.h"
+#include "app/link_observer.h"
 #include "platform/text_format.h"
 #include "protocol/function.h"
 #include "protocol/leading_integer.h"
 #include "protocol/mcu_contract.h"
+#include "protocol/reply_layout.h"
+#include "protocol/reply_reading.h"
 #include "state/shared_state.h"
 
 namespace kestrel::app {
@@ -47,6 +51,14 @@ void logBrokenFrame(const protocol::ReplyRecord& record) {
     }
 }
 
+// The item the decoder will take a read reply as: -1 when it is no read reply or the
+// decoder drops it (a dial drag), 0 when it matches no item.
+int readItemBeforeDecoding(const protocol::ReplyRecord& record) {
+    if (!FunctionCMD || record.size() < protocol::requiredReplyElements("145")) return -1;
+    if (record[protocol::kFrameCodeIndex] != "145" || limitFlag != "") return -1;
+    return protocol::readReplyItem(record, FunctionCMD->OnlyReadFlag);
+}
+
 }  // namespace
 
 void AppDelegate::serialPortDidReceiveData(platform::SerialPort&, const std::vector<std::uint8_t>& data) {
@@ -59,10 +71,17 @@ void AppDelegate::serialPortDidReceiveData(platform::SerialPort&, const std::vec
         hex.push_back(fmt::format("{:02x}", byte));
     }
 
+    ReceivedBlock note{data};
     if (CancelConnectFlag == "") {
+        note.handled = true;
         if (isWholeFrame(record)) {
+            note.wholeFrame = true;
+            note.readItem = readItemBeforeDecoding(record);
             if (auto* rx = ObjectDictionaryArray.find("RXcmd")) rx->setText(receiveMonitorText(record, hex));
-            if (FunctionCMD) returnSTR = FunctionCMD->returnErrorCode(record);
+            if (FunctionCMD) {
+                returnSTR = FunctionCMD->returnErrorCode(record);
+                note.endedConnectionChain = connectionPositionRead().afterReply(record, note.readItem);
+            }
         } else if (!record.empty() && record.front() == "255") {
             logBrokenFrame(record);
             if (FunctionCMD) FunctionCMD->ReadMotorParameter(1);
@@ -76,6 +95,7 @@ void AppDelegate::serialPortDidReceiveData(platform::SerialPort&, const std::vec
         }
         clearSettingFields();
     }
+    notifyLinkObservers([&](LinkObserver& observer) { observer.blockReceived(note); });
 }
 
 }  // namespace kestrel::app

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include "app/app_delegate.h"
+#include "app/connection_position_read.h"
+#include "app/link_observer.h"
 #include "platform/text_format.h"
 #include "protocol/function.h"
 #include "protocol/mcu_contract.h"
@@ -31,6 +33,7 @@ void resetProgramState() {
     state::resetSharedState();
     protocol::FunctionCMD.reset();
     appdelegate.reset();
+    connectionPositionRead().portGone();
 }
 
 std::string AppDelegate::cmdlabel(std::uint8_t item) {
@@ -57,8 +60,11 @@ void AppDelegate::SendCMDtoMCU() {
 
     // Without an open port nothing reaches the line; the answer of a write is not
     // looked at (a failed write is reported through the port's error callback).
-    if (serialPort_ && serialPort_->isOpen()) serialPort_->sendData(SerialCMD.data(), SerialCMD.size());
+    const bool open = serialPort_ && serialPort_->isOpen();
+    if (open) serialPort_->sendData(SerialCMD.data(), SerialCMD.size());
+    const std::vector<std::uint8_t> frame(SerialCMD.begin(), SerialCMD.begin() + static_cast<std::ptrdiff_t>(length));
     SerialCMD.fill(0);
+    notifyLinkObservers([&](LinkObserver& observer) { observer.frameSent(frame, open); });
 }
 
 }  // namespace kestrel::app

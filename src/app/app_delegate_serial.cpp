@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "app/app_delegate.h"
+#include "app/connection_position_read.h"
+#include "app/link_observer.h"
 #include "platform/text_format.h"
 #include "protocol/function.h"
 #include "protocol/mcu_contract.h"
@@ -92,19 +94,26 @@ void AppDelegate::setSerialPort(std::shared_ptr<platform::SerialPort> port) {
     if (serialPort_) serialPort_->setDelegate(this);
 }
 
-void AppDelegate::serialPortWasOpened(platform::SerialPort&) {
+void AppDelegate::serialPortWasOpened(platform::SerialPort& port) {
+    notifyLinkObservers([&](LinkObserver& observer) { observer.portOpened(port.name()); });
     setConnectStatus(localized("Serial_port_start_initialization"));
     platform::services().pause->pause(5.0);
     if (FunctionCMD) FunctionCMD->Init_Servo();
 }
 
-void AppDelegate::serialPortWasClosed(platform::SerialPort&) { setConnectStatus(localized("Not_connect")); }
+void AppDelegate::serialPortWasClosed(platform::SerialPort& port) {
+    connectionPositionRead().portGone();
+    notifyLinkObservers([&](LinkObserver& observer) { observer.portClosed(port.name()); });
+    setConnectStatus(localized("Not_connect"));
+}
 
 void AppDelegate::serialPortWasRemovedFromSystem(platform::SerialPort& port) {
     // Keep the port object alive until this handler is done with it.
     const auto keep = serialPort_;
     if (!keep || !keep->sameDevice(port)) return;
     setSerialPort(nullptr);
+    connectionPositionRead().portGone();
+    notifyLinkObservers([&](LinkObserver& observer) { observer.portRemoved(port.name()); });
     logLine("AppDelegate serialPortWasRemovedFromSystem");
     if (showSerialNotice("Serial Port Was Removed From PC.")) logLine("OK");
 }

@@ -7,6 +7,7 @@
 #include "protocol/leading_integer.h"
 #include "protocol/mcu_contract.h"
 #include "protocol/reply_layout.h"
+#include "protocol/reply_reading.h"
 #include "protocol/status_decoding.h"
 #include "state/shared_state.h"
 
@@ -25,15 +26,6 @@ void setViewText(const char* key, const std::string& text) {
 void showOkAlert(const std::string& message, const std::string& informative) {
     platform::services().alerts->runModal({message, informative, {"OK"}});
     logLine("OK");
-}
-
-std::string errorMessage(const std::string& code) {
-    if (code == "0") return "Packet CMD Error";
-    if (code == "1") return "Packet Timerout";
-    if (code == "2") return "Packet Length Error";
-    if (code == "3") return "Packet Setting Over Range";
-    if (code == "4") return "Packet Lost Servo Connecting";
-    return "Unknow Error Message";
 }
 
 }  // namespace
@@ -56,7 +48,7 @@ std::optional<std::string> Function::returnErrorCode(const ReplyRecord& record) 
         return std::nullopt;
     }
     if (code == "249") {
-        const std::string message = errorMessage(record[3]);
+        const std::string message = mcuErrorMessage(record[3]);
         setViewText("errormsg", message);
         logLine(message);
         return message;

@@ -7,6 +7,7 @@
 #include "protocol/leading_integer.h"
 #include "protocol/mcu_contract.h"
 #include "protocol/parameter_map.h"
+#include "protocol/reply_reading.h"
 #include "protocol/status_decoding.h"
 #include "state/shared_state.h"
 
@@ -24,16 +25,10 @@ void setFieldText(const char* key, const std::string& text) {
     if (auto* view = field(key)) view->setText(text);
 }
 
-// The text a setting item shows, from the reply's high (element 4) and low (element 5) byte.
+// The text a setting item shows; the calibration angle also logs its sign bit.
 std::string settingValueText(int number, const ReplyRecord& record) {
-    const std::string& low = record[5];
-    if (isSixteenBitItem(number)) return std::to_string(leadingInt32(record[4]) * 256 + leadingInt32(low));
-    if (number == item::CalibrationAngle) {
-        const int byte = leadingInt32(low) & 0xFF;
-        logf("{:x}", byte & 0x80);
-        if (byte & 0x80) return std::to_string(byte - 256);
-    }
-    return low;
+    if (number == item::CalibrationAngle) logf("{:x}", leadingInt32(record[5]) & 0x80);
+    return readReplyValueText(number, record);
 }
 
 void takeInSettingItem(Function& decoder, int number, const ReplyRecord& record) {
@@ -97,20 +92,14 @@ std::optional<std::string> takeInReadReply(Function& decoder, const ReplyRecord&
     // While the dial is dragged, read replies are dropped and the chain stops here.
     if (state::limitFlag != "") return std::nullopt;
 
-    const std::string& number = record[3];
-    for (int n = item::FirstSetting; n <= item::LastSetting; ++n) {
-        if (number == std::to_string(n)) {
-            takeInSettingItem(decoder, n, record);
-            return "Read Servo Setting Value Success";
-        }
+    const int number = readReplyItem(record, decoder.OnlyReadFlag);
+    if (number >= item::FirstSetting && number <= item::LastSetting) {
+        takeInSettingItem(decoder, number, record);
+        return "Read Servo Setting Value Success";
     }
-    // A status reply is known by its item number or by the item the chain asked for last.
-    for (int n = item::FirstStatus; n <= item::Last; ++n) {
-        const std::string text = std::to_string(n);
-        if (number == text || decoder.OnlyReadFlag == text) {
-            takeInStatusItem(decoder, n, record);
-            return "Read Servo Setting Value Success";
-        }
+    if (number >= item::FirstStatus) {
+        takeInStatusItem(decoder, number, record);
+        return "Read Servo Setting Value Success";
     }
     decoder.OnlyReadFlag = "";
     setFieldText("StatusError_value", record[5]);
