@@ -72,10 +72,10 @@ void AppDelegate::serialPortDidReceiveData(platform::SerialPort&, const std::vec
     }
 
     ReceivedBlock note{data};
+    note.wholeFrame = isWholeFrame(record);
     if (CancelConnectFlag == "") {
         note.handled = true;
-        if (isWholeFrame(record)) {
-            note.wholeFrame = true;
+        if (note.wholeFrame) {
             note.readItem = readItemBeforeDecoding(record);
             if (auto* rx = ObjectDictionaryArray.find("RXcmd")) rx->setText(receiveMonitorText(record, hex));
             if (FunctionCMD) {

@@ -16,7 +16,7 @@ namespace kestrel::app {
 struct ReceivedBlock {
     const std::vector<std::uint8_t>& bytes;
     bool handled = false;     // replies were being taken (the connection was not cancelled)
-    bool wholeFrame = false;  // one whole frame: it went to the decoder
+    bool wholeFrame = false;  // one whole frame (it went to the decoder when handled)
     // For a read reply that the decoder took in: the item it was taken as (1..20);
     // 0 for a read reply that matched nothing, -1 when it was dropped (a dial drag)
     // or the block is no read reply.

@@ -1,0 +1,130 @@
+#include "monitor/poller.h"
+
+#include "app/connection_position_read.h"
+#include "protocol/function.h"
+#include "protocol/mcu_contract.h"
+
+namespace kestrel::monitor {
+namespace {
+
+namespace cmd = protocol::command;
+namespace item = protocol::item;
+
+bool isPollRead(const std::vector<std::uint8_t>& frame) {
+    return frame.size() >= 5 && frame[2] == cmd::ReadSetting && frame[3] >= item::FirstStatus && frame[3] <= item::Last;
+}
+
+}  // namespace
+
+Poller::Poller(std::function<double()> clockSeconds, OutsideConditions outside)
+    : clock_(std::move(clockSeconds)), outside_(std::move(outside)) {}
+
+LineConditions Poller::conditions() const {
+    LineConditions line = outside_ ? outside_() : LineConditions{};
+    const double now = clock_();
+    line.chainRunning = (chainRunning_ && now - chainSeenAt_ < kChainStall) ||
+                        app::connectionPositionRead().chainRunning();
+    line.burstRunning = burstRunning_ && now - burstSeenAt_ < kBurstStall;
+    line.userCommandPending = now - userFrameAt_ < kUserCommandSettle;
+    line.pollOutstanding = stage_ != Stage::Idle;
+    line.pollTimedOut = line.pollOutstanding && now - pollSentAt_ >= kPollTimeout;
+    return line;
+}
+
+PollDecision Poller::tick() {
+    const PollDecision decision = decidePoll(conditions());
+    if (decision.missed) {
+        ++pollsMissed_;
+        stage_ = Stage::Idle;
+    }
+    if (decision.send && protocol::FunctionCMD) {
+        stage_ = Stage::Status;
+        pollSentAt_ = clock_();
+        current_ = Sample{};
+        ++pollsSent_;
+        sendingPoll_ = true;
+        protocol::FunctionCMD->ReadMotorParameter(item::StatusError);
+        sendingPoll_ = false;
+    }
+    return decision;
+}
+
+void Poller::frameSent(const std::vector<std::uint8_t>& frame, bool) {
+    if (frame.size() < 4) return;
+    const double now = clock_();
+    // The poll's own frames: the read of item 16 it sends, the decoder's reads of 17
+    // to 20 that follow its replies, and its position read.
+    const bool pollsOwn = sendingPoll_ || (stage_ == Stage::Status && isPollRead(frame));
+    if (pollsOwn) return;
+
+    userFrameAt_ = now;
+    const std::uint8_t code = frame[2];
+    if (code == cmd::ReadSetting && frame.size() >= 5 && frame[3] == item::FirstSetting) {
+        chainRunning_ = true;
+        chainSeenAt_ = now;
+    } else if (code == cmd::WriteSetting) {
+        burstRunning_ = true;
+        burstSeenAt_ = now;
+    }
+}
+
+void Poller::blockReceived(const app::ReceivedBlock& block) {
+    const double now = clock_();
+    const auto& bytes = block.bytes;
+    if (!block.handled || !block.wholeFrame || bytes.size() < 4) return;
+    const std::uint8_t code = bytes[2];
+
+    if (code == cmd::ReadSetting && block.readItem > 0) {
+        if (chainRunning_) {
+            chainSeenAt_ = now;
+            if (block.readItem == item::Last) chainRunning_ = false;
+        }
+        if (stage_ == Stage::Status && bytes.size() >= 7) {
+            const int low = bytes[5];
+            switch (block.readItem) {
+                case item::StatusError: current_.error = low; break;
+                case item::StatusDetail: current_.detail = low; break;
+                case item::PresentVoltage: current_.voltage = low; break;
+                case item::PresentTemperature: current_.temperature = low; break;
+                case item::PresentLoad:
+                    current_.load = low;
+                    stage_ = Stage::Position;
+                    if (!block.endedConnectionChain && protocol::FunctionCMD) {
+                        sendingPoll_ = true;
+                        protocol::FunctionCMD->ReadServoPosition();
+                        sendingPoll_ = false;
+                    }
+                    break;
+                default: break;
+            }
+        }
+    } else if (code == cmd::WriteSetting && burstRunning_) {
+        burstSeenAt_ = now;
+        if (bytes[3] == item::LastSetting) burstRunning_ = false;
+    } else if (code == cmd::ErrorMessage) {
+        // A failed command ends whatever it belonged to.
+        burstRunning_ = false;
+        if (stage_ != Stage::Idle) {
+            ++pollsMissed_;
+            stage_ = Stage::Idle;
+        }
+    } else if (code == cmd::ReadPosition && stage_ == Stage::Position && bytes.size() >= 6) {
+        current_.position = bytes[3] * 256 + bytes[4];
+        current_.seconds = now;
+        stage_ = Stage::Idle;
+        ++pollsAnswered_;
+        samples_.push(current_);
+        if (onSample) onSample(current_);
+    }
+}
+
+void Poller::lineGone() {
+    stage_ = Stage::Idle;
+    chainRunning_ = false;
+    burstRunning_ = false;
+}
+
+void Poller::portClosed(const std::string&) { lineGone(); }
+void Poller::portRemoved(const std::string&) { lineGone(); }
+
+}  // namespace kestrel::monitor
