@@ -1,6 +1,7 @@
 // Launch and the servo menu commands, which only place a request in the state word.
 
 #include "app/app_delegate.h"
+#include "app/servo_readings.h"
 #include "platform/text_format.h"
 #include "protocol/function.h"
 #include "protocol/parameter_map.h"
@@ -45,6 +46,7 @@ void AppDelegate::ResetServo() { request("ResetServo"); }
 void AppDelegate::DetectionMotro() { request("DetectionMotro"); }
 
 void clearSettingFields() {
+    forgetSettingsRead();
     for (const char* key : protocol::kSettingFieldKeys) {
         if (auto* view = ObjectDictionaryArray.find(key)) {
             view->setText("");

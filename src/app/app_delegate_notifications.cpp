@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/app_delegate.h"
+#include "app/port_pick.h"
 #include "platform/text_format.h"
 #include "state/shared_state.h"
 
@@ -41,6 +42,7 @@ void AppDelegate::postUserNotificationForDisconnectedPorts(const platform::Seria
                                              [&](const auto& entry) { return entry->sameDevice(*port); });
         if (registered == allSerialPortsInfo.end()) continue;
         allSerialPortsInfo.erase(registered);
+        followPickInRegistry();
         clearSettingFields();
     }
 }

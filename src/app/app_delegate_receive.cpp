@@ -6,6 +6,7 @@
 #include "app/app_delegate.h"
 #include "app/connection_position_read.h"
 #include "app/link_observer.h"
+#include "app/servo_readings.h"
 #include "platform/text_format.h"
 #include "protocol/function.h"
 #include "protocol/leading_integer.h"
@@ -80,6 +81,7 @@ void AppDelegate::serialPortDidReceiveData(platform::SerialPort&, const std::vec
             if (auto* rx = ObjectDictionaryArray.find("RXcmd")) rx->setText(receiveMonitorText(record, hex));
             if (FunctionCMD) {
                 returnSTR = FunctionCMD->returnErrorCode(record);
+                noteSettingRead(record, returnSTR);
                 note.endedConnectionChain = connectionPositionRead().afterReply(record, note.readItem);
             }
         } else if (!record.empty() && record.front() == "255") {

@@ -5,6 +5,7 @@
 #include "app/app_delegate.h"
 #include "app/connection_position_read.h"
 #include "app/link_observer.h"
+#include "app/servo_readings.h"
 #include "platform/text_format.h"
 #include "protocol/function.h"
 #include "protocol/mcu_contract.h"
@@ -31,6 +32,7 @@ const bool kFrameSinkInstalled = [] {
 
 void resetProgramState() {
     state::resetSharedState();
+    forgetSettingsRead();
     protocol::FunctionCMD.reset();
     appdelegate.reset();
     connectionPositionRead().portGone();

@@ -6,6 +6,8 @@
 #include "app/app_delegate.h"
 #include "app/connection_position_read.h"
 #include "app/link_observer.h"
+#include "app/connection_attempt.h"
+#include "app/port_pick.h"
 #include "platform/text_format.h"
 #include "protocol/function.h"
 #include "protocol/mcu_contract.h"
@@ -58,20 +60,23 @@ void AppDelegate::OSSerialInit() {
 void AppDelegate::registerUsablePort(const std::shared_ptr<platform::SerialPort>& port) {
     if (!port || !isUsable(*port)) return;
     if (!registeredByName(port->name())) allSerialPortsInfo.push_back(port);
+    followPickInRegistry();  // a chosen port that comes back is the pick again
     logf("Find Serial port {}", port->name());
 }
 
 void AppDelegate::serialFormat() {
+    followPickInRegistry();
+    if (selectPort < 0 || static_cast<std::size_t>(selectPort) >= allSerialPortsInfo.size()) {
+        // The chosen port went away (or none was ever there): open nothing, end the
+        // attempt and say so. A connection that works stays as it is.
+        logf("No serial port at position {}; nothing opened", selectPort);
+        endAttemptForMissingPort();
+        return;
+    }
     if (serialPort_) {
         serialPort_->close();
         serialPort_->setDelegate(nullptr);
         serialPort_.reset();
-    }
-    if (selectPort < 0 || static_cast<std::size_t>(selectPort) >= allSerialPortsInfo.size()) {
-        // The chosen port went away (or none was ever there): open nothing and say so.
-        logf("No serial port at position {}; nothing opened", selectPort);
-        setConnectStatus(localized("Serial_port_not_available"));
-        return;
     }
     serialPort_ = allSerialPortsInfo[static_cast<std::size_t>(selectPort)];
     SelectSerial = serialPort_;
@@ -120,6 +125,9 @@ void AppDelegate::serialPortWasRemovedFromSystem(platform::SerialPort& port) {
 
 void AppDelegate::serialPortDidEncounterError(platform::SerialPort& port, const std::string& error) {
     logf("Serial port {} encountered an error: {}", port.name(), error);
+    // While the user waits for the connection, an error of the port being connected
+    // ends the wait at once with the reason; otherwise the log line is all.
+    if (serialPort_.get() == &port && connectionAttemptShown()) endAttemptForPortError(error);
 }
 
 void AppDelegate::serialPortsWereConnected(const platform::SerialPortList& ports) {
@@ -131,6 +139,7 @@ void AppDelegate::serialPortsWereConnected(const platform::SerialPortList& ports
     logLine("OK");
     const auto& port = ports.front();
     if (!registeredByName(port->name())) allSerialPortsInfo.push_back(port);
+    followPickInRegistry();
     logf("Find Serial port {}", port->name());
 }
 

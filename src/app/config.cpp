@@ -3,6 +3,8 @@
 #include <QTimer>
 
 #include "app/app_delegate.h"
+#include "app/port_pick.h"
+#include "platform/qt/qt_style_cache.h"
 #include "platform/text_format.h"
 #include "state/shared_state.h"
 #include "ui_config.h"
@@ -44,7 +46,7 @@ Config::Config(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::Conf
     reloadPorts();
 }
 
-Config::~Config() = default;
+Config::~Config() { platform::forgetPixmapsOfClosedDialogs(); }
 
 void Config::viewDidLoad() {
     setWindowTitle(QString::fromStdString(localized("port_setting")));
@@ -76,8 +78,6 @@ std::string Config::comboBoxObjectValueForItemAtIndex(int index) {
 }
 
 void Config::reloadPorts() {
-    // Keep the shown pick on the same port while the list changes underneath it.
-    const QString current = ui_->portCombo->currentText();
     reloading_ = true;
     ui_->portCombo->clear();
     shownNames_.clear();
@@ -86,10 +86,9 @@ void Config::reloadPorts() {
         shownNames_.push_back(comboBoxObjectValueForItemAtIndex(i));
         ui_->portCombo->addItem(QString::fromStdString(shownNames_.back()));
     }
-    int shown = ui_->portCombo->findText(current);
-    if (shown < 0 && SelectSerial) shown = ui_->portCombo->findText(QString::fromStdString(SelectSerial->name()));
-    if (shown < 0 && selectPort >= 0 && selectPort < count) shown = selectPort;
-    ui_->portCombo->setCurrentIndex(shown);
+    // Show the pick where the port now is; the position the confirm opens follows.
+    followPickInRegistry();
+    ui_->portCombo->setCurrentIndex(selectPort >= 0 && selectPort < count ? selectPort : -1);
     reloading_ = false;
 }
 

@@ -9,17 +9,21 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "app/app_delegate.h"
 #include "app/app_style.h"
+#include "app/builtin_strings.h"
 #include "app/command_line.h"
 #include "app/platform_services.h"
 #include "app/resource_paths.h"
 #include "app/simulator_launcher.h"
+#include "app/snapshot_fields.h"
 #include "app/startup_tables.h"
 #include "app/windows_ctrl.h"
 #include "dialogs/about.h"
 #include "dialogs/embedded_dialogs.h"
+#include "editor/setting_validation.h"
 #include "editor/view_controller.h"
 #include "platform/posix/system_log.h"
 #include "platform/qt/qt_alert_presenter.h"
@@ -51,16 +55,18 @@ std::unique_ptr<app::SimulatorLauncher> startSimulator(app::CommandLine& options
     return simulator;
 }
 
-void installServices(const app::CommandLine& options) {
+// Installs the services; answers the strings file that could not be used, if any.
+std::optional<std::string> installServices(const app::CommandLine& options) {
     auto& services = platform::services();
     services.log = std::make_shared<platform::SystemLog>();
     services.pause = std::make_shared<platform::QtPause>();
     const auto language = app::chooseLanguage(options.language);
-    services.strings = std::make_shared<platform::FileStringsTable>(
-        platform::FileStringsTable::load(platform::stringsPath(app::resourceDir(), language)));
+    auto strings = app::loadStringsTable(platform::stringsPath(app::resourceDir(), language));
+    services.strings = strings.table;
     services.alerts = std::make_shared<platform::QtAlertPresenter>(&activeWindow);
     services.timers = std::make_shared<platform::QtTimers>();
     app::installSerialAndNotificationServices(options);
+    return strings.unreadable;
 }
 
 void connectToolsMenu(app::WindowsCtrl& window) {
@@ -89,7 +95,7 @@ int main(int argc, char* argv[]) {
     if (simulator) {
         QObject::connect(&application, &QCoreApplication::aboutToQuit, [&simulator] { simulator->stop(); });
     }
-    installServices(options);
+    const auto unreadableStrings = installServices(options);
     app::buildStartupTables();
 
     auto delegate = std::make_shared<app::AppDelegate>();
@@ -97,15 +103,22 @@ int main(int argc, char* argv[]) {
     delegate->menus = window.menuOutlets();
     auto* editor = new editor::ViewController(&window);
     dialogs::embedDialogs(editor);
+    // Snapshots loaded into the setting fields are checked as if the user typed them.
+    app::setSettingEntryCheck(
+        [](const std::string& identifier, platform::View& field) { editor::settingEntered(identifier, field); });
     window.setCentralWidget(editor);
     QObject::connect(window.aboutAction(), &QAction::triggered, &window,
                      [&window] { dialogs::showAboutPanel(&window); });
     connectToolsMenu(window);
+    window.setFilePanels(std::make_shared<platform::QtFilePanels>(&activeWindow));
     window.windowDidLoad();
     // The editor's content is a fixed 1024 x 768: the window takes its size from it.
     window.layout()->setSizeConstraint(QLayout::SetFixedSize);
     window.show();
 
-    QTimer::singleShot(0, [delegate] { delegate->applicationDidFinishLaunching(); });
+    QTimer::singleShot(0, [delegate, unreadableStrings] {
+        delegate->applicationDidFinishLaunching();
+        if (unreadableStrings) app::reportUnreadableStrings(*unreadableStrings);
+    });
     return application.exec();
 }

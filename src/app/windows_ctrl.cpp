@@ -17,6 +17,7 @@ namespace kestrel::app {
 WindowsCtrl::WindowsCtrl(AppDelegate& delegate, QWidget* parent) : QMainWindow(parent) {
     setObjectName("MainWindow");
     buildMenus(delegate);
+    buildSavedDataMenus();
     buildToolsMenu();
 }
 
@@ -50,7 +51,7 @@ void WindowsCtrl::buildMenus(AppDelegate& delegate) {
     port_->setObjectName("port");
     detectionMotor_->setObjectName("detectionmotor");
 
-    connect(quitKestrel_, &QAction::triggered, qApp, &QApplication::quit, Qt::QueuedConnection);
+    connect(quitKestrel_, &QAction::triggered, this, [this] { quitKestrel(); }, Qt::QueuedConnection);
     connect(rebootServo_, &QAction::triggered, this, [&delegate] { delegate.RebootServo(); });
     connect(resetServo_, &QAction::triggered, this, [&delegate] { delegate.ResetServo(); });
     connect(detectionMotor_, &QAction::triggered, this, [&delegate] { delegate.DetectionMotro(); });
@@ -97,10 +98,19 @@ void WindowsCtrl::windowDidLoad() {
     setMouseTracking(true);
 }
 
+bool WindowsCtrl::windowShouldClose() {
+    // Unsaved snapshots are not lost without a question: once the store is in use,
+    // closing runs the quit check, which saves and asks when saving fails. Without
+    // the store, or with nothing to save, the window closes at once.
+    if (!savedData_->existingContext()) return true;
+    return savedData_->applicationShouldTerminate() == SavedData::TerminateReply::TerminateNow;
+}
+
 void WindowsCtrl::closeEvent(QCloseEvent* event) {
-    // Closing the main window ends the process at once: no quit sequence runs, and an
-    // open serial port is left for the system to release.
+    // Closing the main window ends the process at once: no further quit sequence runs,
+    // and an open serial port is left for the system to release.
     event->ignore();
+    if (!windowShouldClose()) return;
     platform::logLine("OK");
     std::fflush(stderr);
     ::_exit(0);

@@ -1,10 +1,13 @@
 #pragma once
-// The main window: its menus, its title, pointer-move delivery for hover help, and
-// the close that ends the process at once.
+// The main window: its menus, its title, pointer-move delivery for hover help, the
+// saved-data commands (File > Save, Edit > Undo and Redo, the Snapshots window) and
+// the two ways out: Quit, and closing the window.
 
 #include <QMainWindow>
 
 #include "app/app_delegate.h"
+#include "app/saved_data.h"
+#include "platform/file_panels.h"
 
 class QAction;
 class QMenu;
@@ -31,11 +34,26 @@ public:
     // Opens the port settings dialog (the port menu item).
     void showPortSettings();
 
+    // The application controller's saved-data store.
+    SavedData& savedData() { return *savedData_; }
+    // The open and save panels of the Snapshots window's Export and Import.
+    void setFilePanels(std::shared_ptr<platform::FilePanels> panels) { filePanels_ = std::move(panels); }
+    // Kestrel > Quit: the quit sequence with the saved-data check.
+    void quitKestrel();
+    // Closing the window: true when the process may end now. With unsaved changes in
+    // the store it runs the same check as Quit first.
+    bool windowShouldClose();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Keeps the unsaved-changes mark in the title when the editor retitles the window.
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildMenus(AppDelegate& delegate);
+    void buildSavedDataMenus();
+    void attachToContext(SnapshotContext* context);
+    void markTitle();
     void buildToolsMenu();
 
     QMenu* kestrel_ = nullptr;
@@ -47,6 +65,15 @@ private:
     QAction* resetServo_ = nullptr;
     QAction* port_ = nullptr;
     QAction* detectionMotor_ = nullptr;
+
+    SavedData* savedData_ = nullptr;
+    QMenu* file_ = nullptr;
+    QMenu* edit_ = nullptr;
+    QAction* save_ = nullptr;
+    QAction* undo_ = nullptr;
+    QAction* redo_ = nullptr;
+    QAction* snapshots_ = nullptr;
+    std::shared_ptr<platform::FilePanels> filePanels_;
     QMenu* tools_ = nullptr;
     QAction* stringsTableConverter_ = nullptr;
     QAction* headerBrowser_ = nullptr;

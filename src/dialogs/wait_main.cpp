@@ -1,5 +1,9 @@
 #include "dialogs/wait_main.h"
 
+#include <QPointer>
+#include <QProgressBar>
+
+#include "dialogs/wait_content_view.h"
 #include "platform/qt/qt_widget_view.h"
 #include "platform/text_format.h"
 #include "state/shared_state.h"
@@ -8,6 +12,15 @@
 namespace kestrel::dialogs {
 
 using platform::localized;
+
+namespace {
+
+void showBusy(QProgressBar& bar, bool busy) {
+    bar.setRange(0, busy ? 0 : 1);  // an empty range is Qt's moving busy bar
+    bar.setVisible(busy);
+}
+
+}  // namespace
 
 WaitMain::WaitMain(QWidget* parent) : SwallowsMouse<QWidget>(parent), ui_(std::make_unique<Ui::WaitMain>()) {
     ui_->setupUi(this);
@@ -25,7 +38,14 @@ void WaitMain::viewDidLoad() {
     ui_->WaitTittle->setText(QString::fromStdString(localized("Confirm")));
     ui_->WaitContent->setText(QString::fromStdString(localized("Serial_port_start_initialization")));
     ui_->cancel->setText(QString::fromStdString(localized("CancelBT")));
-    state::ObjectDictionaryArray.add("WaitContent", platform::widgetView(ui_->WaitContent));
+    // The bar moves while the content line says the connection is being set up; any
+    // other line (the controller does not answer, the port failed) ends the attempt.
+    QPointer<QProgressBar> bar = ui_->busyIndicator;
+    auto followAttempt = [bar](const std::string& text) {
+        if (bar) showBusy(*bar, text == localized("Serial_port_start_initialization"));
+    };
+    state::ObjectDictionaryArray.add(
+        "WaitContent", std::make_shared<WaitContentView>(platform::widgetView(ui_->WaitContent), followAttempt));
     state::ObjectDictionaryArray.add("CloseButtonView", platform::widgetView(ui_->CloseButtonView));
     state::CancelConnectFlag = "";
 }

@@ -17,21 +17,6 @@ using platform::logf;
 
 namespace {
 
-constexpr SettingBounds kSettings[] = {
-    {"sid", 1, 0, 253, ""},
-    {"maxtemp", 5, 0, 253, ""},
-    {"minvolt", 6, 0, 253, ""},
-    {"maxvolt", 7, 0, 253, ""},
-    {"maxload", 8, 0, 512, ""},
-    {"kp", 9, 0, 32766, ""},
-    {"ki", 10, 0, 32766, ""},
-    {"kd", 11, 0, 32766, ""},
-    {"overtemp", 12, 0, 255, ""},
-    {"overvolt", 13, 0, 255, ""},
-    {"overload", 14, 0, 255, ""},
-    {"calangle", 15, -20, 20, "true"},
-};
-
 void showRangeAlert(std::int32_t minvalue, std::int32_t maxvalue) {
     // The strings-table text is only put in front of the bounds, never used as a format.
     const std::string informative =
@@ -40,13 +25,6 @@ void showRangeAlert(std::int32_t minvalue, std::int32_t maxvalue) {
 }
 
 }  // namespace
-
-const SettingBounds* settingBoundsFor(const std::string& identifier) {
-    for (const auto& row : kSettings) {
-        if (identifier == row.identifier) return &row;
-    }
-    return nullptr;
-}
 
 std::string checkValue(const std::string& text, std::int32_t minvalue, std::int32_t maxvalue,
                        const std::string& cal) {

@@ -7,20 +7,14 @@
 #include <string>
 
 #include "platform/view.h"
+#include "protocol/setting_bounds.h"
 
 namespace kestrel::editor {
 
-// The field's registry key and its last-read key are those of its parameter item.
-struct SettingBounds {
-    const char* identifier;   // the field's identifier
-    int item;
-    std::int32_t minvalue;
-    std::int32_t maxvalue;
-    const char* cal;          // "" when the setting cannot be negative, "true" when it can
-};
-
-// The row for a field identifier ("sid", "maxtemp", ... "calangle"), or nullptr.
-const SettingBounds* settingBoundsFor(const std::string& identifier);
+// The table of the twelve typed settings lives with the protocol, where saved
+// snapshots are checked against the same bounds.
+using protocol::SettingBounds;
+using protocol::settingBoundsFor;
 
 // The check result: "" when accepted, "condition error" when refused (the range
 // alert has then been shown).

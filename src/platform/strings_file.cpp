@@ -128,16 +128,25 @@ StringsParseResult parseStringsText(const std::string& text) {
 }
 
 FileStringsTable FileStringsTable::load(const std::string& path) {
+    auto table = read(path);
+    return table ? std::move(*table) : FileStringsTable{};
+}
+
+std::optional<FileStringsTable> FileStringsTable::read(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        logf("Strings file {} cannot be read", path);
-        return {};
-    }
     std::ostringstream content;
-    content << file.rdbuf();
+    // A folder opens as a stream too; reading it then fails.
+    if (!file || !(content << file.rdbuf()) || file.bad()) {
+        logf("Strings file {} cannot be read", path);
+        return std::nullopt;
+    }
     auto parsed = parseStringsText(content.str());
     for (const auto& problem : parsed.problems) {
         logf("Strings file {}:{}: {}; entry skipped", path, problem.line, problem.message);
+    }
+    if (parsed.entries.empty()) {
+        logf("Strings file {} holds no entry", path);
+        return std::nullopt;
     }
     return FileStringsTable(std::move(parsed.entries));
 }

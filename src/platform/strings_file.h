@@ -3,6 +3,7 @@
 // comments and the escapes \" \\ \n \t inside quotes; the text is UTF-8.
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ public:
 
     // Loads `path`; a file that cannot be read logs one line and gives an empty table.
     static FileStringsTable load(const std::string& path);
+
+    // Loads `path`, or nothing when it is of no use: it cannot be opened or read, or
+    // not one entry could be taken from it (each reason is logged with the path).
+    static std::optional<FileStringsTable> read(const std::string& path);
 
     std::string localized(const std::string& key) const override;
     const std::map<std::string, std::string>& entries() const { return entries_; }

@@ -13,48 +13,56 @@ platform::serial::StreamCutterFactory blockCutterFactory() {
 std::vector<Block> BlockCutter::feed(const std::uint8_t* data, std::size_t size) {
     pending_.insert(pending_.end(), data, data + size);
     std::vector<Block> blocks;
-    while (auto block = cutNext()) blocks.push_back(std::move(*block));
+    cut(blocks, false);
     return blocks;
 }
 
-std::optional<Block> BlockCutter::cutNext() {
-    if (pending_.empty()) return std::nullopt;
+BlockCutter::Candidate BlockCutter::candidateAt(std::size_t at) const {
+    if (pending_[at] != kFrameStart) return Candidate::NotAFrame;
+    if (at + kFrameLengthIndex >= pending_.size()) return Candidate::Unfinished;
+    const std::size_t length = pending_[at + kFrameLengthIndex];
+    if (length < kMinFrameLength || length > kMaxFrameLength) return Candidate::NotAFrame;
+    if (at + length > pending_.size()) return Candidate::Unfinished;
+    return pending_[at + length - 1] == kFrameEnd ? Candidate::Whole : Candidate::NotAFrame;
+}
 
-    // The position of the next start byte after the front one.
-    const auto nextStart = [this] {
-        const auto it = std::find(pending_.begin() + 1, pending_.end(), kFrameStart);
-        return static_cast<std::size_t>(it - pending_.begin());
-    };
-
-    if (pending_.front() != kFrameStart) {
-        const auto it = std::find(pending_.begin(), pending_.end(), kFrameStart);
-        const auto garbage = static_cast<std::size_t>(it - pending_.begin());
-        if (it != pending_.end()) return take(std::min(garbage, kMaxGarbageBlock));
-        if (garbage >= kMaxGarbageBlock) return take(kMaxGarbageBlock);
-        return std::nullopt;  // more garbage may follow; the idle flush hands it over
+void BlockCutter::cut(std::vector<Block>& blocks, bool idle) {
+    // Each byte is judged once: noiseEnd_ only moves forward over what is noise.
+    while (noiseEnd_ < pending_.size()) {
+        const Candidate candidate = candidateAt(noiseEnd_);
+        if (candidate == Candidate::Unfinished && !idle) break;  // the rest of the frame is on its way
+        if (candidate == Candidate::Whole) {
+            const std::size_t length = pending_[noiseEnd_ + kFrameLengthIndex];
+            if (noiseEnd_ > 0) blocks.push_back(take(noiseEnd_));
+            blocks.push_back(take(length));
+            continue;
+        }
+        ++noiseEnd_;
+        if (noiseEnd_ >= kMaxNoiseBlock) blocks.push_back(take(noiseEnd_));
     }
+}
 
-    if (pending_.size() <= kFrameLengthIndex) return std::nullopt;
-    const std::size_t length = pending_[kFrameLengthIndex];
-    if (length < kMinFrameLength || length > kMaxFrameLength) return take(nextStart());
-    if (pending_.size() < length) return std::nullopt;  // the rest of the frame is on its way
-    if (pending_[length - 1] == kFrameEnd) return take(length);
-    return take(nextStart());
+bool BlockCutter::isWholeFrame(const Block& block) const {
+    return block.size() >= kMinFrameLength && block.front() == kFrameStart && block.back() == kFrameEnd &&
+           block[kFrameLengthIndex] == block.size();
 }
 
 std::optional<std::chrono::milliseconds> BlockCutter::idleTimeout() const {
     if (pending_.empty()) return std::nullopt;
-    return pending_.front() == kFrameStart ? kUnfinishedFrameIdle : kGarbageIdle;
+    return noiseEnd_ < pending_.size() ? kUnfinishedFrameIdle : kGarbageIdle;
 }
 
-std::optional<Block> BlockCutter::flush() {
-    if (pending_.empty()) return std::nullopt;
-    return take(pending_.size());
+std::vector<Block> BlockCutter::flush() {
+    std::vector<Block> blocks;
+    cut(blocks, true);
+    if (!pending_.empty()) blocks.push_back(take(pending_.size()));
+    return blocks;
 }
 
 Block BlockCutter::take(std::size_t count) {
     Block block(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(count));
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(count));
+    noiseEnd_ = noiseEnd_ > count ? noiseEnd_ - count : 0;
     return block;
 }
 

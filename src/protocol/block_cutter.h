@@ -6,15 +6,16 @@
 //
 //   - a whole frame (start byte, length byte L, L bytes in all, the last one the end
 //     byte) is a block as soon as its last byte is in;
-//   - bytes in front of a start byte that cannot begin a frame (zeros, noise) are a
-//     block of their own, cut off where the next start byte stands; a lone 0x00, the
-//     MCU's not-connected notice, therefore stays a block by itself;
-//   - a start byte whose frame turns out broken (a length outside what a frame can
-//     have, or no end byte where the length says) is cut off with what follows it up to the
-//     next start byte, so a good frame behind it is not lost;
-//   - whatever is left over goes out as one block once the line has been idle for a
-//     while (garbage quickly, an unfinished frame after a longer wait, because an
-//     adapter may hold the second half of a frame back for one latency period).
+//   - every other byte is noise: zeros, stray bytes, start bytes whose length cannot be
+//     a frame's or whose frame has no end byte where the length says. Noise stays
+//     together: it joins the noise in front of it, and the run goes out as one block
+//     when a whole frame follows it or when the line has been idle for a while, the
+//     way one read of it would have come. A run of 10,000 start bytes is therefore one
+//     broken block (one restart of the read chain), not 10,000. A lone 0x00, the MCU's
+//     not-connected notice, between frames or idle gaps stays a block by itself;
+//   - a start byte whose frame can still be completed holds the line open longer,
+//     because an adapter may hold the second half of a frame back for one latency
+//     period; what waits then goes out as it is.
 //
 // Broken frames still reach the handler, which restarts the read chain. The cutter is
 // plain data handling with no clock of its own: the reader asks it how long to wait.
@@ -34,13 +35,13 @@ using platform::serial::Block;
 
 class BlockCutter : public platform::serial::StreamCutter {
 public:
-    // Idle time after which leftover garbage goes out.
+    // Idle time after which leftover noise goes out.
     static constexpr std::chrono::milliseconds kGarbageIdle{2};
     // Idle time after which an unfinished frame goes out as it is.
     static constexpr std::chrono::milliseconds kUnfinishedFrameIdle{50};
-    // Garbage never piles up beyond this: a noisy line that never goes idle still
-    // yields blocks.
-    static constexpr std::size_t kMaxGarbageBlock = 256;
+    // Noise never piles up beyond this: a noisy line that never goes idle still
+    // yields blocks, and no block costs the handler more than this many bytes.
+    static constexpr std::size_t kMaxNoiseBlock = 16 * 1024;
 
     // Takes in the bytes of one read; returns the blocks that are complete now.
     std::vector<Block> feed(const std::uint8_t* data, std::size_t size) override;
@@ -48,17 +49,28 @@ public:
     // How long the line must stay idle before flush(); nothing when nothing waits.
     std::optional<std::chrono::milliseconds> idleTimeout() const override;
 
-    // The line has been idle: everything that waits, as one block (nothing if empty).
-    std::optional<Block> flush() override;
+    // The line has been idle: frames that can no longer be completed count as noise,
+    // whole frames behind them are still cut out, and the rest goes out as one block.
+    std::vector<Block> flush() override;
+
+    bool isWholeFrame(const Block& block) const override;
 
     bool empty() const { return pending_.empty(); }
 
 private:
-    // Cuts the next block off the front of pending_, if one is complete.
-    std::optional<Block> cutNext();
+    enum class Candidate { NotAFrame, Whole, Unfinished };
+
+    // What the bytes from `at` on make of a frame starting there.
+    Candidate candidateAt(std::size_t at) const;
+    // Moves noiseEnd_ over the noise and cuts off the blocks that are complete. With
+    // `idle`, a frame still waiting for bytes is noise: none will come in time.
+    void cut(std::vector<Block>& blocks, bool idle);
     Block take(std::size_t count);
 
     Block pending_;
+    // pending_[0, noiseEnd_) is known to be noise; from noiseEnd_ on it is not judged
+    // yet, or is a frame that can still be completed.
+    std::size_t noiseEnd_ = 0;
 };
 
 // The factory that serial ports are opened with: one cutter by the MCU's frame shape

@@ -91,7 +91,7 @@ fi
 note "Servo > Reboot Servo..., then Confirm"
 sim_start=$(mark "$SIM_LOG")
 log_start=$(mark "$KESTREL_LOG")
-choose_menu_item "$MENU_SERVO_X" 0 2
+choose_menu_item "$MENU_SERVO_X" 0 "$SERVO_MENU_ITEMS"
 wait_after "$KESTREL_LOG" "$log_start" '\] true$' 10
 sleep 0.3
 shot reboot-confirmation
@@ -123,7 +123,7 @@ shot rebooted
 note "Servo > Reset to Factory Settings..., then Cancel"
 sim_start=$(mark "$SIM_LOG")
 log_start=$(mark "$KESTREL_LOG")
-choose_menu_item "$MENU_SERVO_X" 1 2
+choose_menu_item "$MENU_SERVO_X" 1 "$SERVO_MENU_ITEMS"
 wait_after "$KESTREL_LOG" "$log_start" '\] true$' 10
 sleep 0.3
 shot reset-confirmation
@@ -136,7 +136,7 @@ shot reset-cancelled
 note "Servo > Reset to Factory Settings..., then Confirm"
 sim_start=$(mark "$SIM_LOG")
 log_start=$(mark "$KESTREL_LOG")
-choose_menu_item "$MENU_SERVO_X" 1 2
+choose_menu_item "$MENU_SERVO_X" 1 "$SERVO_MENU_ITEMS"
 wait_after "$KESTREL_LOG" "$log_start" '\] true$' 10
 click_at $(content_point $((mx + mw - MSG_CONFIRM_FROM_RIGHT)) $((my + mh - MSG_BUTTON_FROM_BOTTOM)))
 wait_after "$SIM_LOG" "$sim_start" '^RX ff 04 95 fe$' 10

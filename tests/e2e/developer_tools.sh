@@ -11,10 +11,9 @@ BIN_DIR="$1"
 ARTIFACTS="$2"
 source "$(dirname "$0")/e2e_session.sh"
 
-# The Tools title in the menu bar, and the tools' buttons relative to their window's
-# top left, measured from screenshots (resources/ui/multi_lang_converter.ui and
-# file_list_view.ui, DejaVu Sans, --lang en).
-MENU_TOOLS_X=212
+# The tools' buttons relative to their window's top left, measured from screenshots
+# (resources/ui/multi_lang_converter.ui and file_list_view.ui, DejaVu Sans, --lang
+# en). The Tools title's place in the menu bar is in e2e_session.sh with the others.
 KEY_CHOOSE=(540 68)
 VALUE_CHOOSE=(540 98)
 CONVERT=(540 202)

@@ -19,9 +19,15 @@ STRINGS_EN="$E2E_SOURCE_DIR/resources/strings/en.lproj/Localizable.strings"
 # in resources/ui/view_controller.ui (Qt coordinates, origin top left); the rest
 # is laid out by Qt and measured once from screenshots (DejaVu Sans, --lang en).
 
-# Menu bar titles "Servo" and "Connection": x of a point inside each title.
-MENU_SERVO_X=82
-MENU_CONNECTION_X=147
+# Menu bar titles "File", "Edit", "Servo", "Connection" and "Tools": x of a point
+# inside each title.
+MENU_FILE_X=75
+MENU_EDIT_X=112
+MENU_SERVO_X=155
+MENU_CONNECTION_X=220
+MENU_TOOLS_X=283
+# The Servo menu: Reboot Servo..., Reset to Factory Settings..., Snapshots...
+SERVO_MENU_ITEMS=3
 # The embedded confirmation dialog (resources/ui/msg_main.ui) fills its container
 # ContrainerView_MsgView: 110x30 buttons in the bottom row, 22 from the right edge,
 # 16 from the bottom edge, 10 apart; Confirm is the right one, Cancel left of it.
@@ -235,10 +241,21 @@ start_session() {
   SIM_PID=$!
   wait_for_log "$SIM_LOG" '^LINK ' 20 || fail "kestrel-sim did not start"
 
-  "$BIN_DIR/kestrel" --port-dir "$SESSION_DIR/ports" --lang en >"$ARTIFACTS/kestrel.stdout" 2>"$KESTREL_LOG" &
+  start_kestrel
+}
+
+# start_kestrel: starts Kestrel (again) in the session and waits until its window is
+# shown and it has found the simulator's port. Each start logs to a file of its own.
+start_kestrel() {
+  KESTREL_RUNS=$((${KESTREL_RUNS:-0} + 1))
+  if [ "$KESTREL_RUNS" -gt 1 ]; then KESTREL_LOG="$ARTIFACTS/kestrel-$KESTREL_RUNS.log"; fi
+  "$BIN_DIR/kestrel" --port-dir "$SESSION_DIR/ports" --lang en >>"$ARTIFACTS/kestrel.stdout" 2>"$KESTREL_LOG" &
   KESTREL_PID=$!
   MAIN_WINDOW=$(kestrel_window) || fail "Kestrel's window did not appear"
   wait_for_log "$KESTREL_LOG" 'Find Serial port usb-kestrel-sim' 30 || fail "Kestrel did not find the simulator's port"
+  # The port was there before Kestrel started: it is found, never announced.
+  sleep 0.5
+  if grep -q 'Ports were connected' "$KESTREL_LOG"; then fail "a port present at start was announced as plugged in"; fi
 
   # The editor content fills the window below the menu bar.
   local height

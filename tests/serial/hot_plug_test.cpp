@@ -83,9 +83,12 @@ TEST_F(HotPlug, PortsPresentAtStartAreRegisteredInOrderWithoutNotices) {
     EXPECT_EQ(registeredNames(), (std::vector<std::string>{"usb-a", "usb-b"}));
     EXPECT_TRUE(fakes.log->contains("Find Serial port usb-a"));
     EXPECT_FALSE(fakes.log->contains("Find Serial port ttyS7"));
-    spinFor(400ms);
+    spinFor(2 * QtPortManager::kSettleTime + 100ms);  // past any scan that start-up could set off
     EXPECT_TRUE(fakes.alerts->shown.empty());
     EXPECT_TRUE(fakes.notifications->delivered.empty());
+    EXPECT_TRUE(std::none_of(fakes.log->lines.begin(), fakes.log->lines.end(),
+                             [](const auto& line) { return line.rfind("Ports were connected", 0) == 0; }));
+    EXPECT_EQ(registeredNames(), (std::vector<std::string>{"usb-a", "usb-b"}));
 }
 
 TEST_F(HotPlug, PluggingInAnnouncesAlertsAndRegisters) {
@@ -172,6 +175,31 @@ TEST_F(HotPlug, AHeldPortComesBackAsTheSameObject) {
     plug("usb-a", a);
     ASSERT_TRUE(waitFor([&] { return state::allSerialPortsInfo.size() == 1; }));
     EXPECT_TRUE(before.expired());
+}
+
+// The removal path that has no hang-up: the port's entry leaves its folder while the
+// device behind it stays (a link taken away, udev renaming a by-id entry).
+TEST_F(HotPlug, AnOpenPortWhoseEntryVanishesWhileItsDeviceStaysIsRemoved) {
+    plug("usb-a", a);
+    launch(folderPath());
+    app::appdelegate = std::make_shared<app::AppDelegate>();
+    state::selectPort = 0;
+    app::appdelegate->serialFormat();
+    ASSERT_TRUE(waitFor([&] { return fakes.pause->pauses.size() == 2; })) << "open, then the 5 s pause";
+    const auto init = a.read(4);
+    EXPECT_EQ(init, (std::vector<std::uint8_t>{0xFF, 0x04, 0x90, 0xFE})) << "the init command went out";
+    const auto opened = app::appdelegate->serialPort();
+    ASSERT_TRUE(opened && opened->isOpen());
+
+    unplug("usb-a");
+    ASSERT_TRUE(waitFor([&] { return fakes.log->contains("AppDelegate serialPortWasRemovedFromSystem"); }));
+    EXPECT_TRUE(a.valid()) << "the device itself is still there";
+    EXPECT_EQ(app::appdelegate->serialPort(), nullptr);
+    EXPECT_FALSE(opened->isOpen());
+    EXPECT_TRUE(std::any_of(fakes.alerts->shown.begin(), fakes.alerts->shown.end(), [](const auto& alert) {
+        return alert.informative == "Serial Port Was Removed From PC.";
+    }));
+    EXPECT_TRUE(state::allSerialPortsInfo.empty());
 }
 
 TEST_F(HotPlug, NoticesWaitWhileAnAlertIsOpen) {

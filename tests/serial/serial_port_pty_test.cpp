@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <thread>
 
 #include "platform/main_thread_gate.h"
@@ -123,6 +125,55 @@ TEST_F(SerialPortOnPty, NothingArrivesWhileAModalAlertIsOpen) {
     }
     ASSERT_TRUE(waitFor([&] { return recorder.blocks.size() == 15; }));
     for (int item = 1; item <= 15; ++item) EXPECT_EQ(recorder.blocks[static_cast<std::size_t>(item - 1)], readReply(item));
+}
+
+TEST_F(SerialPortOnPty, ARunOfTenThousandStartBytesIsAHandfulOfBlocks) {
+    openPort();
+    pty.write(Bytes(10000, 0xFF));
+    std::size_t bytes = 0;
+    ASSERT_TRUE(waitFor([&] {
+        bytes = 0;
+        for (const auto& block : recorder.blocks) bytes += block.size();
+        return bytes == 10000;
+    }));
+    spinFor(100ms);
+    EXPECT_LE(recorder.blocks.size(), 4u) << "each block restarts the read chain";
+}
+
+TEST_F(SerialPortOnPty, NoiseBehindAnOpenAlertStaysBoundedAndTheFramesStillArrive) {
+    platform::fakes::FakeServices fakes;
+    openPort();
+    constexpr std::size_t kNoise = 3 * PosixSerialPort::kInboxMaxBytes;
+    constexpr std::size_t kChunk = 64 * 1024;
+    std::vector<Bytes> frames;
+    {
+        platform::MainThreadGate::BusyScope alert;
+        for (std::size_t sent = 0; sent < kNoise; sent += kChunk) {
+            pty.write(Bytes(kChunk, 0xFF));
+            if (sent % (8 * kChunk) == 0) {
+                frames.push_back(readReply(static_cast<int>(frames.size()) + 1));
+                pty.write(frames.back());
+            }
+        }
+        spinFor(300ms);  // the alert's own event loop runs; the reader keeps reading
+        EXPECT_TRUE(recorder.blocks.empty());
+        EXPECT_LE(port->deepestInboxBytes(), PosixSerialPort::kInboxMaxBytes);
+        EXPECT_GT(port->droppedBytes(), kNoise - PosixSerialPort::kInboxMaxBytes);
+    }
+    ASSERT_TRUE(waitFor([&] {
+        return std::count_if(recorder.blocks.begin(), recorder.blocks.end(),
+                             [](const Bytes& block) { return block.size() == 7; }) ==
+               static_cast<std::ptrdiff_t>(frames.size());
+    }));
+    std::vector<Bytes> got;
+    std::copy_if(recorder.blocks.begin(), recorder.blocks.end(), std::back_inserter(got),
+                 [](const Bytes& block) { return block.size() == 7; });
+    EXPECT_EQ(got, frames) << "every whole frame, one block each, in order";
+    spinFor(50ms);
+    const auto dropLines = std::count_if(fakes.log->lines.begin(), fakes.log->lines.end(), [](const std::string& line) {
+        return line.find("usb-test: ") != std::string::npos && line.find("received bytes dropped") != std::string::npos;
+    });
+    EXPECT_EQ(dropLines, 1) << testing::PrintToString(fakes.log->lines);
 }
 
 TEST_F(SerialPortOnPty, ClosingTheOtherEndIsTheRemovalPath) {

@@ -31,7 +31,7 @@ std::vector<Bytes> run(const std::vector<Step>& steps) {
     std::vector<Bytes> out;
     for (const auto& step : steps) {
         if (step.bytes.empty()) {
-            if (auto block = cutter.flush()) out.push_back(*block);
+            for (auto& block : cutter.flush()) out.push_back(block);
             continue;
         }
         for (auto& block : cutter.feed(step.bytes.data(), step.bytes.size())) out.push_back(block);
@@ -82,13 +82,31 @@ INSTANTIATE_TEST_SUITE_P(
                 {{{0xFF, 0x06, 0x90, 0x01, 0xFE, 0xFF, 0x05, 0x90, 0x01, 0xFE}}},
                 {{0xFF, 0x06, 0x90, 0x01, 0xFE}, kInit}},
         CutCase{"BrokenLengthByteAlone", {{{0xFF, 0x06, 0x90, 0x01, 0xFE}}, kIdle}, {{0xFF, 0x06, 0x90, 0x01, 0xFE}}},
-        CutCase{"LengthTooShortForAFrame", {{{0xFF, 0x01, 0x02}}}, {{0xFF, 0x01, 0x02}}},
+        CutCase{"LengthTooShortForAFrame", {{{0xFF, 0x01, 0x02}}, kIdle}, {{0xFF, 0x01, 0x02}}},
         CutCase{"LengthBeyondAnyFrameResyncs",  // a stray start byte in front of a frame
                 {{{0xFF, 0xFF, 0x05, 0x90, 0x01, 0xFE}}},
                 {{0xFF}, kInit}},
         CutCase{"NoEndByteWhereTheLengthSays",
-                {{{0xFF, 0x05, 0x90, 0x01, 0x02, 0x03}}},
-                {{0xFF, 0x05, 0x90, 0x01, 0x02, 0x03}}}),
+                {{{0xFF, 0x05, 0x90, 0x01, 0x02, 0x03}}, kIdle},
+                {{0xFF, 0x05, 0x90, 0x01, 0x02, 0x03}}},
+        // Noise stays together: bytes that cannot begin a frame join the noise in front
+        // of them, so a burst is one block per idle gap, as one read of it would be.
+        CutCase{"RunOfStartBytesIsOneBlock", {{Bytes(40, 0xFF)}, kIdle}, {Bytes(40, 0xFF)}},
+        CutCase{"NoiseOverSeveralReadsIsOneBlock",
+                {{{0xFF, 0xFF, 0x00}}, {{0xFE, 0xFF, 0x00}}, {{0x00, 0xFF}}, kIdle},
+                {{0xFF, 0xFF, 0x00, 0xFE, 0xFF, 0x00, 0x00, 0xFF}}},
+        CutCase{"NoiseOnEachSideOfAnIdleGapIsTwoBlocks",
+                {{{0xFF, 0xFF}}, kIdle, {{0xFE, 0xFE}}, kIdle},
+                {{0xFF, 0xFF}, {0xFE, 0xFE}}},
+        CutCase{"FrameInsideNoiseIsCutOut",
+                {{{0xFF, 0xFF, 0x12, 0xFF, 0x05, 0x90, 0x01, 0xFE, 0xFF, 0x00, 0xFF}}, kIdle},
+                {{0xFF, 0xFF, 0x12}, kInit, {0xFF, 0x00, 0xFF}}},
+        CutCase{"BrokenFrameJoinsTheNoiseBehindIt",  // length 6 for five bytes, then more noise
+                {{{0xFF, 0x06, 0x90, 0x01, 0xFE, 0xFF, 0xFF, 0x11}}, kIdle},
+                {{0xFF, 0x06, 0x90, 0x01, 0xFE, 0xFF, 0xFF, 0x11}}},
+        CutCase{"FrameSplitInsideNoiseStaysWhole",
+                {{{0x33, 0xFF, 0x07, 0x91}}, {{0x01, 0x00, 0x01, 0xFE, 0x44}}, kIdle},
+                {{0x33}, kRead1, {0x44}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BlockCutter, WaitsLongerForTheRestOfAFrameThanForMoreGarbage) {
@@ -107,12 +125,28 @@ TEST(BlockCutter, WaitsLongerForTheRestOfAFrameThanForMoreGarbage) {
     EXPECT_LT(BlockCutter::kGarbageIdle, BlockCutter::kUnfinishedFrameIdle);
 }
 
+TEST(BlockCutter, TenThousandStartBytesInOneBurstAreOneBlock) {
+    BlockCutter cutter;
+    const Bytes noise(10000, 0xFF);
+    std::size_t blocks = 0;
+    for (std::size_t at = 0; at < noise.size(); at += 4096) {  // the reader's read size
+        blocks += cutter.feed(noise.data() + at, std::min<std::size_t>(4096, noise.size() - at)).size();
+    }
+    EXPECT_EQ(blocks, 0u) << "nothing goes out before the line is idle";
+    EXPECT_EQ(cutter.flush(), std::vector<Bytes>{noise});
+}
+
 TEST(BlockCutter, EndlessNoiseStillComesOutInBoundedBlocks) {
     BlockCutter cutter;
-    const Bytes noise(1000, 0x55);
-    const auto blocks = cutter.feed(noise.data(), noise.size());
-    ASSERT_FALSE(blocks.empty());
-    for (const auto& block : blocks) EXPECT_LE(block.size(), BlockCutter::kMaxGarbageBlock);
+    const Bytes noise(5 * BlockCutter::kMaxNoiseBlock, 0xFF);
+    std::size_t handedOn = 0;
+    for (std::size_t at = 0; at < noise.size(); at += 4096) {
+        for (const auto& block : cutter.feed(noise.data() + at, std::min<std::size_t>(4096, noise.size() - at))) {
+            EXPECT_LE(block.size(), BlockCutter::kMaxNoiseBlock);
+            handedOn += block.size();
+        }
+    }
+    EXPECT_GE(handedOn, 4 * BlockCutter::kMaxNoiseBlock);
 }
 
 }  // namespace

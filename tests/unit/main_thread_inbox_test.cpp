@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
+#include <iterator>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -103,6 +105,87 @@ TEST(MainThreadInbox, DroppingTheInboxDropsWhatWaits) {
     inbox.reset();
     loop.runAll();
     EXPECT_EQ(delivered, 0);
+}
+
+// A block as the serial port queues it: whole frames may go only when nothing else
+// can, line noise goes first, control events never.
+struct Parcel {
+    int id = 0;
+    std::size_t bytes = 0;
+    Shedding shedding = Shedding::First;
+};
+
+InboxBound<Parcel> smallBound(std::vector<DropEpisode>* episodes) {
+    InboxBound<Parcel> bound;
+    bound.maxItems = 8;
+    bound.maxBytes = 100;
+    bound.bytesOf = [](const Parcel& parcel) { return parcel.bytes; };
+    bound.shedding = [](const Parcel& parcel) { return parcel.shedding; };
+    bound.episodeEnded = [episodes](const DropEpisode& episode) { episodes->push_back(episode); };
+    return bound;
+}
+
+TEST(MainThreadInbox, BehindABusyMainThreadStaysBoundedAndKeepsTheFrames) {
+    ManualLoop loop;
+    std::vector<int> got;
+    std::vector<DropEpisode> episodes;
+    auto inbox = MainThreadInbox<Parcel>::create(loop, [&](Parcel& parcel) { got.push_back(parcel.id); },
+                                                 smallBound(&episodes));
+    std::size_t noiseBytes = 0;
+    {
+        MainThreadGate::BusyScope modal;  // the no-servo alert is open
+        for (int i = 0; i < 10000; ++i) {
+            if (i % 2000 == 0) {
+                inbox->put({i, 7, Shedding::Last});  // a whole frame
+            } else {
+                inbox->put({i, 10, Shedding::First});  // noise
+                noiseBytes += 10;
+            }
+            ASSERT_LE(inbox->waiting(), 8u);
+            ASSERT_LE(inbox->waitingBytes(), 100u);
+        }
+        loop.runAll();
+        EXPECT_TRUE(got.empty());
+        EXPECT_TRUE(episodes.empty()) << "the episode lasts until the inbox has caught up";
+    }
+    loop.runAll();
+    std::vector<int> frames;
+    std::copy_if(got.begin(), got.end(), std::back_inserter(frames), [](int id) { return id % 2000 == 0; });
+    EXPECT_EQ(frames, (std::vector<int>{0, 2000, 4000, 6000, 8000})) << "every frame, in order";
+    EXPECT_TRUE(std::is_sorted(got.begin(), got.end()));
+    ASSERT_EQ(episodes.size(), 1u) << "one report per episode";
+    const std::size_t deliveredNoise = (got.size() - frames.size()) * 10;
+    EXPECT_EQ(episodes[0].bytes, noiseBytes - deliveredNoise);
+    EXPECT_EQ(inbox->droppedBytes(), episodes[0].bytes);
+    EXPECT_LE(inbox->deepest(), 8u);
+}
+
+TEST(MainThreadInbox, ShedsFramesOnlyWhenNoNoiseIsLeftAndNeverControlEvents) {
+    ManualLoop loop;
+    std::vector<int> got;
+    std::vector<DropEpisode> episodes;
+    auto inbox = MainThreadInbox<Parcel>::create(loop, [&](Parcel& parcel) { got.push_back(parcel.id); },
+                                                 smallBound(&episodes));
+    {
+        MainThreadGate::BusyScope modal;
+        for (int i = 0; i < 20; ++i) inbox->put({i, 5, Shedding::Last});
+        inbox->put({100, 0, Shedding::Never});  // the device was removed
+    }
+    loop.runAll();
+    EXPECT_EQ(got, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 100}));
+    ASSERT_EQ(episodes.size(), 1u);
+    EXPECT_EQ(episodes[0].items, 12u);
+    EXPECT_EQ(episodes[0].bytes, 60u);
+
+    // A later episode is reported on its own.
+    {
+        MainThreadGate::BusyScope modal;
+        for (int i = 0; i < 9; ++i) inbox->put({200 + i, 1, Shedding::First});
+    }
+    loop.runAll();
+    ASSERT_EQ(episodes.size(), 2u);
+    EXPECT_EQ(episodes[1].items, 1u);
+    EXPECT_EQ(inbox->droppedItems(), 13u);
 }
 
 }  // namespace

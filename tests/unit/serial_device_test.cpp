@@ -60,6 +60,39 @@ TEST_F(PtyDevice, ASecondOpenIsReportedBusy) {
     EXPECT_EQ(exclusive, 1);
 }
 
+TEST_F(PtyDevice, ABusyPortNamesTheProgramHoldingItAndTheKnownCulprits) {
+    // Another process takes the port the way we do and keeps it until told to go.
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        auto held = openSerialDevice(path_, 115200);
+        const char ok = std::holds_alternative<DeviceHandle>(held) ? 'y' : 'n';
+        (void)!::write(ready[1], &ok, 1);
+        char go;
+        (void)!::read(release[0], &go, 1);
+        ::_exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 'y');
+
+    auto refused = openSerialDevice(path_, 115200);
+    (void)!::write(release[1], "x", 1);
+    int status = 0;
+    ::waitpid(holder, &status, 0);
+    for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+
+    ASSERT_TRUE(std::holds_alternative<OpenFailure>(refused));
+    const auto& failure = std::get<OpenFailure>(refused);
+    EXPECT_EQ(failure.kind, OpenFailure::Kind::Busy);
+    EXPECT_NE(failure.message.find("(pid " + std::to_string(holder) + ")"), std::string::npos) << failure.message;
+    EXPECT_NE(failure.message.find("ModemManager"), std::string::npos);
+    EXPECT_NE(failure.message.find("brltty"), std::string::npos);
+}
+
 TEST_F(PtyDevice, PermissionDeniedSaysToJoinTheDialoutGroup) {
     // Root may open anything, so the open is tried as an ordinary user in a child.
     ASSERT_EQ(::chmod(path_.c_str(), 0600), 0);
@@ -111,10 +144,13 @@ TEST(SerialDevice, MissingAndUnsuitableDevicesAreReported) {
     auto missing = openSerialDevice("/dev/kestrel-no-such-port", 115200);
     ASSERT_TRUE(std::holds_alternative<OpenFailure>(missing));
     EXPECT_EQ(std::get<OpenFailure>(missing).kind, OpenFailure::Kind::NotFound);
+    EXPECT_NE(std::get<OpenFailure>(missing).message.find("Plug the controller in again"), std::string::npos)
+        << "the text says what to do";
 
     auto notTty = openSerialDevice("/dev/null", 115200);
     ASSERT_TRUE(std::holds_alternative<OpenFailure>(notTty));
     EXPECT_EQ(std::get<OpenFailure>(notTty).kind, OpenFailure::Kind::NotASerialPort);
+    EXPECT_NE(std::get<OpenFailure>(notTty).message.find("Pick the controller's port"), std::string::npos);
 
     auto oddRate = openSerialDevice("/dev/null", 12345);
     ASSERT_TRUE(std::holds_alternative<OpenFailure>(oddRate));

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "support/link_fixture.h"
 
 namespace kestrel::testing {
@@ -74,30 +76,51 @@ TEST_F(SerialHandling, MenuCommandsPlaceTheirRequestOnlyWhileTheStateWordIsEmpty
     EXPECT_EQ(state::ToolbarFlag, "DetectionMotro");
 }
 
-TEST_F(SerialHandling, OpeningTheChosenPortSendsTheInitCommandAfterItReportsOpen) {
+// Opening the chosen port, recorded as one sequence of what the user and the MCU
+// see: the port opened, pauses, the status line's texts and the frames written.
+TEST_F(SerialHandling, OpeningTheChosenPortRunsTheStartSequenceInOrder) {
     auto chosen = makePort("usb-A", "/dev/ttyUSB0");
+    chosen->reportOpen = false;  // a real port reports the open later, from its reader
     state::allSerialPortsInfo = {chosen};
+    state::SelectSerial.reset();
     state::selectPort = 0;
-    app::appdelegate->serialFormat();
+    view("ConnectStatus").setText("");
 
+    std::vector<std::string> sequence;
+    std::string statusSeen;
+    auto note = [&](const std::string& event) {
+        if (text("ConnectStatus") != statusSeen) {
+            statusSeen = text("ConnectStatus");
+            sequence.push_back("text " + statusSeen);
+        }
+        sequence.push_back(event);
+    };
+    chosen->onOpen = [&] { note("open"); };
+    fakes.pause->onPause = [&](double seconds) { note(fmt::format("pause {}", seconds)); };
+    chosen->onWrite = [&](const Bytes& block) { note("write " + hexText(frameOf(block))); };
+
+    app::appdelegate->serialFormat();
+    app::appdelegate->serialPortWasOpened(*chosen);
+    const std::vector<std::string> expected = {"open", "pause 0.05", "text Starting", "pause 5", "write ff 04 90 fe"};
+    EXPECT_EQ(sequence, expected);
     EXPECT_EQ(state::SelectSerial, chosen);
     EXPECT_EQ(chosen->baudRate(), 115200);
     EXPECT_EQ(chosen->delegate(), app::appdelegate.get());
-    EXPECT_EQ(fakes.pause->pauses, (std::vector<double>{5.0, 0.05}));
-    EXPECT_EQ(text("ConnectStatus"), "Starting");
-    ASSERT_EQ(chosen->written.size(), 1u);
-    EXPECT_EQ(frameOf(chosen->written[0]), (Bytes{0xFF, 0x04, 0x90, 0xFE}));
 
     // Confirming again closes the port and opens it anew: a new servo connection.
+    sequence.clear();
     app::appdelegate->serialFormat();
+    app::appdelegate->serialPortWasOpened(*chosen);
     EXPECT_EQ(chosen->closeCalls, 1);
     EXPECT_EQ(chosen->openCalls, 2);
-    EXPECT_EQ(chosen->written.size(), 2u);
+    EXPECT_EQ(sequence, (std::vector<std::string>{"text Not connected", "open", "pause 0.05", "text Starting",
+                                                  "pause 5", "write ff 04 90 fe"}));
 }
 
-TEST_F(SerialHandling, AClosedPortShowsNotConnectedAndAnErrorIsOnlyLogged) {
+TEST_F(SerialHandling, OutsideAConnectionAttemptAnErrorIsOnlyLoggedAndAClosedPortShowsNotConnected) {
     auto chosen = makePort("usb-A", "/dev/ttyUSB0");
     app::appdelegate->setSerialPort(chosen);
+    view("ContrainerView_WaitView").setHidden(true);
     view("ConnectStatus").setText("");
     app::appdelegate->serialPortDidEncounterError(*chosen, "permission denied");
     EXPECT_TRUE(fakes.log->contains("Serial port usb-A encountered an error: permission denied"));
@@ -105,6 +128,38 @@ TEST_F(SerialHandling, AClosedPortShowsNotConnectedAndAnErrorIsOnlyLogged) {
     chosen->open();
     chosen->close();
     EXPECT_EQ(text("ConnectStatus"), "Not connected");
+}
+
+// A port that cannot be opened (or written) while the user waits for the connection:
+// the wait ends at once with the serial layer's reason, in the wait dialog and the
+// status line, and the countdown stops.
+TEST_F(SerialHandling, AnErrorOfThePortBeingConnectedEndsTheAttemptWithTheReason) {
+    fakes.strings->entries["Serial_port_error"] = "Cannot use the port:";
+    auto chosen = makePort("usb-A", "/dev/ttyUSB0");
+    auto other = makePort("usb-B", "/dev/ttyUSB1");
+    chosen->failOpen = true;
+    chosen->openError = "busy: /dev/ttyUSB0 is in use by ModemManager (pid 812). Stop it, then try again";
+    state::allSerialPortsInfo = {chosen, other};
+    state::SelectSerial.reset();
+    state::selectPort = 0;
+    view("ContrainerView_WaitView").setHidden(false);  // the confirm showed it
+    view("CloseButtonView").setHidden(true);
+    view("WaitContent").setText("Starting");
+    state::ToolbarFlag = "InitSerialPort";
+
+    // An error of a port that is not the one being connected changes nothing.
+    app::appdelegate->serialPortDidEncounterError(*other, "busy");
+    EXPECT_EQ(state::ToolbarFlag, "InitSerialPort");
+
+    app::appdelegate->serialFormat();  // the fake reports its open error from open()
+    EXPECT_TRUE(fakes.log->contains("Serial port usb-A encountered an error: " + chosen->openError));
+    EXPECT_EQ(state::ToolbarFlag, "MotorInitFail") << "the countdown stops, the fields are disabled";
+    EXPECT_EQ(text("WaitContent"), "Cannot use the port: " + chosen->openError) << "the reason and what to do";
+    EXPECT_EQ(text("ConnectStatus"), "busy: /dev/ttyUSB0 is in use by ModemManager (pid 812)")
+        << "the one-line status shows the reason";
+    EXPECT_FALSE(view("CloseButtonView").isHidden()) << "the user can close the wait dialog";
+    EXPECT_FALSE(view("ContrainerView_WaitView").isHidden());
+    EXPECT_TRUE(chosen->written.empty());
 }
 
 TEST_F(SerialHandling, RemovalOfTheOwnedPortDropsItAndTellsTheUser) {

@@ -21,6 +21,7 @@ protected:
         LinkFixture::SetUp();
         fakes.strings->entries = {{"Confirm", "Connect"}, {"Serial_port_start_initialization", "Starting"}};
         app::appdelegate->setSerialPort(nullptr);
+        state::SelectSerial.reset();  // no connection and no pick yet
         view("ContrainerView_WaitView").setHidden(true);
         first = std::make_shared<platform::fakes::FakeSerialPort>("usb-first", "/dev/ttyUSB1");
         second = std::make_shared<platform::fakes::FakeSerialPort>("usb-second", "/dev/ttyUSB2");
@@ -108,13 +109,71 @@ TEST_F(ConfigDialog, ConfirmReusesAnEarlierPick) {
     EXPECT_EQ(first->openCalls, 0);
 }
 
-TEST_F(ConfigDialog, ConfirmAfterThePortWentAwayOpensNothingAndSaysSo) {
+// Positions shift when a port goes away: the pick follows the port the user sees.
+TEST_F(ConfigDialog, ThePickFollowsThePortWhenTheListChanges) {
+    auto a = std::make_shared<platform::fakes::FakeSerialPort>("usb-a", "/dev/ttyUSB10");
+    auto b = std::make_shared<platform::fakes::FakeSerialPort>("usb-b", "/dev/ttyUSB11");
+    auto c = std::make_shared<platform::fakes::FakeSerialPort>("usb-c", "/dev/ttyUSB12");
+    auto d = std::make_shared<platform::fakes::FakeSerialPort>("usb-d", "/dev/ttyUSB13");
+    state::allSerialPortsInfo = {a, b, c, d};
+    dialog->reloadPorts();
+    dialog->comboBoxSelectionDidChange(1);
+
+    state::allSerialPortsInfo = {b, c, d};  // usb-a was removed
+    QTRY_COMPARE_WITH_TIMEOUT(combo()->count(), 3, 3000);
+    EXPECT_EQ(combo()->currentText(), "usb-b");
+    EXPECT_EQ(state::selectPort, 0);
+    dialog->done();
+    EXPECT_EQ(b->openCalls, 1);
+    EXPECT_EQ(c->openCalls, 0);
+
+    state::allSerialPortsInfo = {c, d};  // the picked port itself went away
+    dialog->reloadPorts();
+    EXPECT_EQ(combo()->currentIndex(), -1) << "nothing is shown, so nothing is opened";
+    EXPECT_EQ(state::selectPort, -1);
+}
+
+TEST_F(ConfigDialog, ARemovedLowerPortLeavesTheWorkingConnectionOnItsPort) {
+    auto a = std::make_shared<platform::fakes::FakeSerialPort>("usb-a", "/dev/ttyUSB10");
+    auto b = std::make_shared<platform::fakes::FakeSerialPort>("usb-b", "/dev/ttyUSB11");
+    auto c = std::make_shared<platform::fakes::FakeSerialPort>("usb-c", "/dev/ttyUSB12");
+    fakes.ports->ports = {a, b, c};
+    auto launched = std::make_shared<app::AppDelegate>();
+    launched->OSSerialInit();
+    state::selectPort = 2;
+    app::appdelegate->serialFormat();
+    ASSERT_EQ(app::appdelegate->serialPort(), c);
+    fakes.strings->entries["Serial_port_not_available"] = "Port gone";
+
+    fakes.ports->unplug({a});  // an unrelated port at a lower position
+    view("ConnectStatus").setText("Connected");
+    delete dialog;
+    dialog = new app::Config;
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_EQ(combo()->currentText(), "usb-c");
+    dialog->done();
+    EXPECT_EQ(c->openCalls, 2) << "the port in use is opened anew, as every confirm does";
+    EXPECT_EQ(app::appdelegate->serialPort(), c);
+    EXPECT_NE(text("ConnectStatus"), "Port gone");
+}
+
+// No port at the chosen position: the attempt ends before it starts, and a working
+// connection stays as it is.
+TEST_F(ConfigDialog, ConfirmAfterThePortWentAwayEndsTheAttemptAndKeepsTheConnection) {
     state::allSerialPortsInfo = {first};
+    app::appdelegate->setSerialPort(first);
+    first->reportOpen = false;
+    first->open();
     state::selectPort = 1;
     fakes.strings->entries["Serial_port_not_available"] = "Port gone";
     dialog->done();
-    EXPECT_EQ(first->openCalls, 0);
+    EXPECT_EQ(first->openCalls, 1);
+    EXPECT_EQ(first->closeCalls, 0) << "the working connection stays open";
+    EXPECT_TRUE(first->isOpen());
+    EXPECT_EQ(app::appdelegate->serialPort(), first);
     EXPECT_EQ(text("ConnectStatus"), "Port gone");
+    EXPECT_TRUE(view("ContrainerView_WaitView").isHidden()) << "no wait dialog for an attempt that ended";
+    EXPECT_EQ(state::ToolbarFlag, "") << "no countdown for a port that is not there";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTest>
 
 #include "dialogs/embedded_dialogs.h"
@@ -92,6 +93,27 @@ TEST_F(EmbeddedDialogs, TheWaitDialogsCloseButtonGivesUpAndALateReplyChangesNoth
     EXPECT_NE(state::CanUseKestrel, "true");
     EXPECT_TRUE(port->written.empty());
     EXPECT_FALSE(child("sID_value")->isEnabled());
+}
+
+// The busy bar moves while the connection is being set up and stops once the wait
+// dialog says the attempt is over (the countdown ran out, or the port failed).
+TEST_F(EmbeddedDialogs, TheWaitDialogsBusyBarStopsWhenTheAttemptIsOver) {
+    auto* bar = dialogs.wait->findChild<QProgressBar*>("busyIndicator");
+    ASSERT_NE(bar, nullptr);
+    auto moving = [bar] { return !bar->isHidden() && bar->minimum() == 0 && bar->maximum() == 0; };
+    auto& content = *state::ObjectDictionaryArray.find("WaitContent");
+    EXPECT_TRUE(moving());
+
+    state::ToolbarFlag = "InitSerialPort";
+    editor->update();
+    for (int step = 0; step < 30; ++step) editor->ConnectTimeout();
+    ASSERT_EQ(content.text(), "Please_check_device_is_ready");
+    EXPECT_FALSE(moving()) << "the controller does not answer: nothing is going on any more";
+
+    content.setText("Starting");  // the next confirm
+    EXPECT_TRUE(moving());
+    content.setText("Cannot use the port: busy");
+    EXPECT_FALSE(moving());
 }
 
 TEST_F(EmbeddedDialogs, MouseEventsOverADialogNeverReachTheDial) {

@@ -38,7 +38,7 @@ void FakeSerialPort::open() {
     ++openCalls;
     if (onOpen) onOpen();
     if (failOpen) {
-        if (delegate_) delegate_->serialPortDidEncounterError(*this, "open failed");
+        if (delegate_) delegate_->serialPortDidEncounterError(*this, openError);
         return;
     }
     open_ = true;

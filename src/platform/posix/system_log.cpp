@@ -11,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/log_escaping.h"
+
 namespace kestrel::platform {
 
 SystemLog::SystemLog(bool toSyslog) : toSyslog_(toSyslog) {
@@ -34,8 +36,9 @@ std::string SystemLog::stamped(const std::string& line) {
                        static_cast<long>(getpid()), static_cast<long>(syscall(SYS_gettid)), line);
 }
 
-void SystemLog::write(const std::string& line) {
+void SystemLog::write(const std::string& raw) {
     static std::mutex lock;  // reader threads may log too; keep lines whole
+    const std::string line = escapeControlCharacters(raw);  // one event, one line
     const std::string out = stamped(line) + "\n";
     std::lock_guard guard(lock);
     std::fwrite(out.data(), 1, out.size(), stderr);

@@ -1,6 +1,7 @@
 #pragma once
 // The real system log: each line goes to stderr in the classic
-// "YYYY-MM-DD HH:MM:SS.mmm Kestrel[pid:tid] text" form and to syslog(3).
+// "YYYY-MM-DD HH:MM:SS.mmm Kestrel[pid:tid] text" form and to syslog(3), with its
+// control characters escaped (log_escaping.h) so that one event is one line.
 
 #include "platform/log.h"
 

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "platform/main_thread_gate.h"
+#include "platform/qt/qt_style_cache.h"
 
 namespace kestrel::platform {
 
@@ -22,8 +23,11 @@ int QtAlertPresenter::runModal(const Alert& alert) {
     }
     box.setDefaultButton(static_cast<QPushButton*>(buttons.front()));
 
-    MainThreadGate::BusyScope modal;
-    box.exec();
+    {
+        MainThreadGate::BusyScope modal;
+        box.exec();
+    }
+    forgetPixmapsOfClosedDialogs();
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         if (box.clickedButton() == buttons[i]) return kAlertFirstButton + static_cast<int>(i);
     }

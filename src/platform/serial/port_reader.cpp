@@ -50,7 +50,7 @@ void PortReader::run() {
         if (fds[1].revents) return;  // asked to stop
         if (ready == 0) {
             // The line stayed idle: what waits goes out as it is.
-            if (auto block = cutter_->flush()) deliver({std::move(*block)});
+            deliver(cutter_->flush());
             continue;
         }
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
@@ -74,7 +74,7 @@ bool PortReader::readAvailable(bool hungUp) {
     // End of file or EIO: the device hung up (unplugged, or the other end of a
     // pseudo-terminal closed). Hand over what is left, then report it once.
     const int error = count < 0 && errno != EAGAIN && errno != EINTR ? errno : 0;
-    if (auto block = cutter_->flush()) deliver({std::move(*block)});
+    deliver(cutter_->flush());
     if (error == 0 || error == EIO || error == ENODEV || error == ENXIO) {
         callbacks_.gone();
     } else {
@@ -85,7 +85,10 @@ bool PortReader::readAvailable(bool hungUp) {
 
 void PortReader::deliver(std::vector<Block> blocks) {
     const auto now = std::chrono::steady_clock::now();
-    for (auto& block : blocks) callbacks_.block(std::move(block), now);
+    for (auto& block : blocks) {
+        const bool wholeFrame = cutter_->isWholeFrame(block);
+        callbacks_.block(std::move(block), now, wholeFrame);
+    }
 }
 
 }  // namespace kestrel::platform::serial

@@ -16,8 +16,9 @@
 namespace kestrel::platform::serial {
 
 struct ReaderCallbacks {
-    // A complete block, with the time its last byte was read.
-    std::function<void(Block, std::chrono::steady_clock::time_point)> block;
+    // A complete block, with the time its last byte was read and whether the cutter
+    // found it to be one whole frame.
+    std::function<void(Block, std::chrono::steady_clock::time_point, bool wholeFrame)> block;
     // The device is gone; the thread ends after this.
     std::function<void()> gone;
     // A read failed for another reason; the thread ends after this.

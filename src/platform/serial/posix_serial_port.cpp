@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/text_format.h"
+
 namespace kestrel::platform::serial {
 
 namespace {
@@ -22,11 +24,30 @@ std::shared_ptr<PosixSerialPort> PosixSerialPort::create(std::string name, std::
     std::shared_ptr<PosixSerialPort> port(
         new PosixSerialPort(std::move(name), std::move(path), std::move(executor), std::move(cutters)));
     std::weak_ptr<PosixSerialPort> weak = port;
-    port->inbox_ = MainThreadInbox<Event>::create(*port->executor_, [weak](Event& event) {
-        // Hold the port while its delegate runs: the delegate may drop it.
-        if (auto self = weak.lock()) self->deliver(event);
-    });
+    port->inbox_ = MainThreadInbox<Event>::create(
+        *port->executor_,
+        [weak](Event& event) {
+            // Hold the port while its delegate runs: the delegate may drop it.
+            if (auto self = weak.lock()) self->deliver(event);
+        },
+        inboxBound(port->name_));
     return port;
+}
+
+InboxBound<PosixSerialPort::Event> PosixSerialPort::inboxBound(std::string name) {
+    InboxBound<Event> bound;
+    bound.maxItems = kInboxMaxBlocks;
+    bound.maxBytes = kInboxMaxBytes;
+    bound.bytesOf = [](const Event& event) { return event.data.size(); };
+    bound.shedding = [](const Event& event) {
+        if (event.kind != Event::Kind::Data) return Shedding::Never;
+        return event.wholeFrame ? Shedding::Last : Shedding::First;
+    };
+    bound.episodeEnded = [name = std::move(name)](const DropEpisode& episode) {
+        logf("Serial port {}: {} received bytes dropped ({} blocks), the program fell behind the line", name,
+             episode.bytes, episode.items);
+    };
+    return bound;
 }
 
 PosixSerialPort::PosixSerialPort(std::string name, std::string path, std::shared_ptr<MainThreadExecutor> executor,
@@ -56,11 +77,12 @@ void PosixSerialPort::open() {
     const std::uint64_t session = session_;
     std::weak_ptr<MainThreadInbox<Event>> inbox = inbox_;
     ReaderCallbacks callbacks;
-    callbacks.block = [inbox, session](Block block, std::chrono::steady_clock::time_point readAt) {
+    callbacks.block = [inbox, session](Block block, std::chrono::steady_clock::time_point readAt, bool wholeFrame) {
         Event event;
         event.kind = Event::Kind::Data;
         event.session = session;
         event.data = std::move(block);
+        event.wholeFrame = wholeFrame;
         event.readAt = readAt;
         if (auto target = inbox.lock()) target->put(std::move(event));
     };

@@ -30,6 +30,10 @@ public:
     // New ports run at 9600 baud until told otherwise; every other line setting is
     // the MCU link's (raw 8N1, no flow control, no echo).
     static constexpr int kDefaultBaudRate = 9600;
+    // What may wait for the main thread: about 90 s of a 115200 baud line, far more
+    // than any exchange needs, and little memory.
+    static constexpr std::size_t kInboxMaxBlocks = 4096;
+    static constexpr std::size_t kInboxMaxBytes = 1024 * 1024;
 
     // Each opening reads with a fresh cutter from `cutters`.
     static std::shared_ptr<PosixSerialPort> create(std::string name, std::string path,
@@ -62,18 +66,27 @@ public:
     // measuring the turnaround of the link).
     std::chrono::steady_clock::time_point lastBlockReadAt() const { return lastBlockReadAt_; }
 
+    // Received bytes dropped so far because the main thread fell behind (line noise
+    // first, whole frames only when nothing else was left). Thread-safe.
+    std::size_t droppedBytes() const override { return inbox_->droppedBytes(); }
+    // The most events that ever waited for the main thread at once.
+    std::size_t deepestInbox() const { return inbox_->deepest(); }
+    std::size_t deepestInboxBytes() const { return inbox_->deepestBytes(); }
+
 private:
     struct Event {
         enum class Kind { Opened, Data, Removed, Error };
         Kind kind = Kind::Data;
         std::uint64_t session = 0;
         Block data;
+        bool wholeFrame = false;
         std::chrono::steady_clock::time_point readAt;
         std::string error;
     };
 
     PosixSerialPort(std::string name, std::string path, std::shared_ptr<MainThreadExecutor> executor,
                     StreamCutterFactory cutters);
+    static InboxBound<Event> inboxBound(std::string name);
     void deliver(Event& event);
     void reportError(std::string message);
     void stopReading();

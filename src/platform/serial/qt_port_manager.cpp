@@ -34,9 +34,12 @@ QtPortManager::QtPortManager(ScanPlaces places, std::shared_ptr<MainThreadExecut
     QObject::connect(watcher_.get(), &QFileSystemWatcher::directoryChanged, watcher_.get(),
                      [this] { scheduleScan(); });
 
-    // The ports present at start: objects, but no notice.
+    // The watch goes on before the ports present at start are listed, so the list and
+    // the watch agree: a port linked before this point is in the list (objects, but no
+    // notice), one linked after it is a change the watch sees. Nothing needs looking
+    // at again at start.
+    watchFolders(/*rescanNewFolders=*/false);
     for (const auto& entry : scanPorts(places_)) present_.push_back({entry, portFor(entry)});
-    watchFolders();
 }
 
 QtPortManager::~QtPortManager() { shutDown(); }
@@ -144,7 +147,7 @@ void QtPortManager::notify(std::vector<PortsNotice> observers, const SerialPortL
     for (const auto& observer : observers) observer(ports);
 }
 
-void QtPortManager::watchFolders() {
+void QtPortManager::watchFolders(bool rescanNewFolders) {
     if (!watcher_) return;
     std::vector<std::string> wanted;
     if (places_.systemPorts) {
@@ -170,7 +173,7 @@ void QtPortManager::watchFolders() {
     if (!fresh.isEmpty()) {
         watcher_->addPaths(fresh);
         // An entry made in a new folder before the watch was in place would be missed.
-        scheduleScan();
+        if (rescanNewFolders) scheduleScan();
     }
 }
 

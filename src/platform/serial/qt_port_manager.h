@@ -59,7 +59,9 @@ private:
     void scan();
     // The object still held for this device and name, or a new one (the hook runs).
     std::shared_ptr<PosixSerialPort> portFor(const PortEntry& entry);
-    void watchFolders();
+    // Watches the folders (or their nearest existing parents); a folder newly watched
+    // is scanned again when `rescanNewFolders` holds.
+    void watchFolders(bool rescanNewFolders = true);
     // Takes a copy of the observers: a handler may subscribe more.
     void notify(std::vector<PortsNotice> observers, const SerialPortList& ports);
 

@@ -14,6 +14,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/serial/port_holders.h"
+
 namespace kestrel::platform::serial {
 
 DeviceHandle& DeviceHandle::operator=(DeviceHandle&& other) noexcept {
@@ -87,11 +89,13 @@ OpenFailure failureFromOpen(const std::string& path, int error) {
                                 "group (sudo adduser {} dialout), then log out and in again",
                                 path, userName())};
         case EBUSY:
-            return {Kind::Busy, fmt::format("busy: {} is in use by another program", path)};
+            return {Kind::Busy, busyMessage(path, programsHolding(path, "/proc", static_cast<int>(::getpid())))};
         case ENOENT:
         case ENXIO:
         case ENODEV:
-            return {Kind::NotFound, fmt::format("not found: {} is not there (unplugged?)", path)};
+            return {Kind::NotFound, fmt::format("not found: {} is not there (unplugged?). Plug the controller in "
+                                                "again and pick its port once more",
+                                                path)};
         default:
             return {Kind::Other, fmt::format("cannot open {}: {}", path, errnoText(error))};
     }
@@ -157,7 +161,8 @@ OpenResult openSerialDevice(const std::string& path, int baud) {
     if (!device.valid()) return failureFromOpen(path, errno);
 
     if (!::isatty(device.fd())) {
-        return OpenFailure{Kind::NotASerialPort, fmt::format("{} is not a serial port", path)};
+        return OpenFailure{Kind::NotASerialPort,
+                           fmt::format("{} is not a serial port. Pick the controller's port instead", path)};
     }
     // Another program of ours (or any that takes the lock) has it: report busy rather
     // than read bytes from under it.

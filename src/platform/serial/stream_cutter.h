@@ -26,8 +26,13 @@ public:
     // How long the line must stay idle before flush(); nothing when nothing waits.
     virtual std::optional<std::chrono::milliseconds> idleTimeout() const = 0;
 
-    // The line has been idle: everything that waits, as one block (nothing if empty).
-    virtual std::optional<Block> flush() = 0;
+    // Whether `block` (one this cutter handed on) is one whole frame. Anything else is
+    // line noise, which a full inbox drops first.
+    virtual bool isWholeFrame(const Block& block) const = 0;
+
+    // The line has been idle: everything that waits goes out, as few blocks as the
+    // cutting rules allow (nothing if nothing waits).
+    virtual std::vector<Block> flush() = 0;
 };
 
 // Makes a fresh cutter for each opening of a port.

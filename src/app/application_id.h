@@ -1,0 +1,9 @@
+#pragma once
+// The application's one reverse-DNS identifier: it names the saved-data folder
+// ($XDG_DATA_HOME/org.kestrel.Kestrel) and the desktop entry.
+
+namespace kestrel::app {
+
+inline constexpr const char* kApplicationId = "org.kestrel.Kestrel";
+
+}  // namespace kestrel::app

@@ -1,0 +1,17 @@
+#pragma once
+// Writing a whole file in one step: the new text goes to a temporary file beside it
+// and replaces the old file only once every byte is written, so a full disk or a
+// crash leaves the old file as it was.
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <string>
+
+namespace kestrel::app {
+
+// Writes `bytes` to `path`; the reason when it failed (the old file then stays).
+std::optional<std::string> writeFileAtomically(const QString& path, const QByteArray& bytes);
+
+}  // namespace kestrel::app

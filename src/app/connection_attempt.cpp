@@ -1,0 +1,48 @@
+#include "app/connection_attempt.h"
+
+#include "platform/text_format.h"
+#include "state/shared_state.h"
+
+namespace kestrel::app {
+
+using namespace state;
+using platform::localized;
+
+namespace {
+
+void setRegistryText(const char* key, const std::string& text) {
+    if (auto* view = ObjectDictionaryArray.find(key)) view->setText(text);
+}
+
+void setRegistryHidden(const char* key, bool hidden) {
+    if (auto* view = ObjectDictionaryArray.find(key)) view->setHidden(hidden);
+}
+
+// The reason alone: the serial layer's texts give the reason in their first sentence
+// and what to do after it. The status line has room for one line.
+std::string firstSentence(const std::string& text) {
+    const auto end = text.find(". ");
+    return end == std::string::npos ? text : text.substr(0, end);
+}
+
+}  // namespace
+
+bool connectionAttemptShown() {
+    const auto* wait = ObjectDictionaryArray.find("ContrainerView_WaitView");
+    return wait && !wait->isHidden();
+}
+
+void endAttemptForMissingPort() {
+    setRegistryHidden("ContrainerView_WaitView", true);
+    ToolbarFlag = "";
+    setRegistryText("ConnectStatus", localized("Serial_port_not_available"));
+}
+
+void endAttemptForPortError(const std::string& error) {
+    ToolbarFlag = "MotorInitFail";
+    setRegistryText("WaitContent", localized("Serial_port_error") + " " + error);
+    setRegistryHidden("CloseButtonView", false);
+    setRegistryText("ConnectStatus", firstSentence(error));
+}
+
+}  // namespace kestrel::app

@@ -1,0 +1,26 @@
+#pragma once
+// How a connection attempt ends early. An attempt runs from the confirm in the port
+// settings dialog, which shows the wait dialog, until the servo answers, the
+// countdown runs out or the user closes the wait dialog. Two things end it before
+// that: there is no port at the chosen position, or the port reports an error (it
+// cannot be opened, or cannot be written). Either way the user is told why at once,
+// instead of a wait dialog that waits for nothing.
+
+#include <string>
+
+namespace kestrel::app {
+
+// Whether the wait dialog of an attempt is on screen.
+bool connectionAttemptShown();
+
+// No port at the chosen position: the wait dialog goes, the state word is cleared
+// (no countdown starts) and the status line says the port is gone.
+void endAttemptForMissingPort();
+
+// The port reported `error` during the attempt: the countdown stops and the setting
+// fields are disabled (the state word "MotorInitFail"); the wait dialog shows the
+// error in full (the reason and what to do) with its close button, and the one-line
+// status shows the reason.
+void endAttemptForPortError(const std::string& error);
+
+}  // namespace kestrel::app

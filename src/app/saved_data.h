@@ -1,0 +1,84 @@
+#pragma once
+// The application controller's saved-data store: the application data folder, the
+// store coordinator (the store file attached), the context on the main thread, and
+// the three ways they are reached: the Save action, the undo manager of a window
+// whose delegate is the application controller, and the quit sequence. Nothing is
+// made at launch: each piece comes the first time it is used, and while the store
+// cannot be set up every use tries again and presents the error.
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "protocol/settings_snapshot.h"
+
+class QUndoStack;
+
+namespace kestrel::app {
+
+class SnapshotContext;
+
+// An error as it is presented: one alert with the description, the failure reason
+// and the underlying error.
+struct SavedDataError {
+    std::string domain;
+    int code = 0;
+    std::string description;
+    std::string failureReason;
+    std::optional<std::string> underlying;
+};
+
+// The store coordinator: the store file attached, and what it held when it was added.
+struct StoreCoordinator {
+    std::string storePath;
+    std::vector<protocol::SettingsSnapshot> saved;
+};
+
+class SavedData : public QObject {
+    Q_OBJECT
+public:
+    enum class TerminateReply { TerminateNow, TerminateCancel };
+
+    explicit SavedData(QObject* parent = nullptr);
+    ~SavedData() override;
+
+    // $XDG_DATA_HOME/org.kestrel.Kestrel (~/.local/share/org.kestrel.Kestrel).
+    static std::string applicationDocumentsDirectory();
+
+    // The coordinator, made on first use; none while the store cannot be set up.
+    StoreCoordinator* persistentStoreCoordinator();
+    // The context, made on first use; none while there is no coordinator.
+    SnapshotContext* managedObjectContext();
+    // The context if it has been made, without making it.
+    SnapshotContext* existingContext() const { return context_.get(); }
+
+    // File > Save.
+    void saveAction();
+    // The undo manager of the windows the application controller is the delegate of.
+    QUndoStack* windowWillReturnUndoManager();
+    // The quit sequence's check: save pending changes, and ask when that fails.
+    TerminateReply applicationShouldTerminate();
+
+    // The last error presented (for the log and tests).
+    const std::optional<SavedDataError>& lastPresentedError() const { return lastPresented_; }
+
+signals:
+    // The context exists now: windows attach to its undo manager and changes.
+    void contextCreated(kestrel::app::SnapshotContext* context);
+
+private:
+    std::optional<std::string> prepareFolder(const std::string& folder, bool& failed, std::string& reason);
+    bool save(std::optional<SavedDataError>& error);
+    // Presents the error; true when the presentation recovered from it (this alert
+    // offers no recovery).
+    bool presentError(const SavedDataError& error);
+
+    std::unique_ptr<StoreCoordinator> coordinator_;
+    std::unique_ptr<SnapshotContext> context_;
+    std::optional<SavedDataError> lastPresented_;
+};
+
+}  // namespace kestrel::app
