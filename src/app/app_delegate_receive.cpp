@@ -74,10 +74,12 @@ void AppDelegate::serialPortDidReceiveData(platform::SerialPort&, const std::vec
 
     ReceivedBlock note{data};
     note.wholeFrame = isWholeFrame(record);
-    if (CancelConnectFlag == "") {
-        note.handled = true;
+    note.handled = CancelConnectFlag == "";
+    if (note.handled && note.wholeFrame) note.readItem = readItemBeforeDecoding(record);
+    notifyLinkObservers([&](LinkObserver& observer) { observer.blockReceived(note); });
+
+    if (note.handled) {
         if (note.wholeFrame) {
-            note.readItem = readItemBeforeDecoding(record);
             if (auto* rx = ObjectDictionaryArray.find("RXcmd")) rx->setText(receiveMonitorText(record, hex));
             if (FunctionCMD) {
                 returnSTR = FunctionCMD->returnErrorCode(record);
@@ -97,7 +99,7 @@ void AppDelegate::serialPortDidReceiveData(platform::SerialPort&, const std::vec
         }
         clearSettingFields();
     }
-    notifyLinkObservers([&](LinkObserver& observer) { observer.blockReceived(note); });
+    notifyLinkObservers([&](LinkObserver& observer) { observer.blockTakenIn(note); });
 }
 
 }  // namespace kestrel::app

@@ -22,7 +22,7 @@ struct ReceivedBlock {
     // or the block is no read reply.
     int readItem = -1;
     // The reply ended a connection's read chain: the position read goes out now or
-    // as soon as the editor has taken up the state word.
+    // as soon as the editor has taken up the state word (known in blockTakenIn).
     bool endedConnectionChain = false;
 };
 
@@ -34,8 +34,11 @@ public:
     virtual void portRemoved(const std::string& /*name*/) {}
     // The frame part of a command block (its first L bytes), as it goes to the line.
     virtual void frameSent(const std::vector<std::uint8_t>& /*frame*/, bool /*portOpen*/) {}
-    // Called after the receive handler has acted on the block.
+    // A block as it arrives, before the receive handler acts on it (so that the
+    // frames its reply sends on come after it).
     virtual void blockReceived(const ReceivedBlock& /*block*/) {}
+    // The same block once the receive handler has acted on it.
+    virtual void blockTakenIn(const ReceivedBlock& /*block*/) {}
     // Bytes the serial reader threw away as noise before they became blocks.
     virtual void noiseDropped(std::size_t /*bytes*/) {}
 };

@@ -7,7 +7,8 @@ PollDecision decidePoll(const LineConditions& line) {
     decision.missed = line.pollOutstanding && line.pollTimedOut;
     const bool stillWaiting = line.pollOutstanding && !line.pollTimedOut;
     const bool lineBusy = line.chainRunning || line.burstRunning || line.dragging || line.typingPosition ||
-                          line.alertOpen || line.confirmationOpen || line.userCommandPending;
+                          line.alertOpen || line.confirmationOpen || line.userCommandPending ||
+                          line.stateWordPending;
     decision.send = line.servoFound && !lineBusy && !stillWaiting;
     return decision;
 }

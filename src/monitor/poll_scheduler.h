@@ -14,6 +14,7 @@ struct LineConditions {
     bool alertOpen = false;           // a modal alert is up
     bool confirmationOpen = false;    // the reboot/reset confirmation is shown
     bool userCommandPending = false;  // a user's frame went out a moment ago
+    bool stateWordPending = false;    // a request waits in the state word for the editor
     bool pollOutstanding = false;     // the last poll has not been answered
     bool pollTimedOut = false;        // ... and its time-out has passed
 };

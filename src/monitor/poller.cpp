@@ -3,6 +3,7 @@
 #include "app/connection_position_read.h"
 #include "protocol/function.h"
 #include "protocol/mcu_contract.h"
+#include "state/shared_state.h"
 
 namespace kestrel::monitor {
 namespace {
@@ -13,6 +14,9 @@ namespace item = protocol::item;
 bool isPollRead(const std::vector<std::uint8_t>& frame) {
     return frame.size() >= 5 && frame[2] == cmd::ReadSetting && frame[3] >= item::FirstStatus && frame[3] <= item::Last;
 }
+
+// A request waits in the state word: a position reply now would overwrite it.
+bool stateWordTaken() { return state::ToolbarFlag && !state::ToolbarFlag->empty(); }
 
 }  // namespace
 
@@ -26,12 +30,22 @@ LineConditions Poller::conditions() const {
                         app::connectionPositionRead().chainRunning();
     line.burstRunning = burstRunning_ && now - burstSeenAt_ < kBurstStall;
     line.userCommandPending = now - userFrameAt_ < kUserCommandSettle;
+    line.stateWordPending = stateWordTaken();
     line.pollOutstanding = stage_ != Stage::Idle;
     line.pollTimedOut = line.pollOutstanding && now - pollSentAt_ >= kPollTimeout;
     return line;
 }
 
+void Poller::sendPositionRead() {
+    stage_ = Stage::Position;
+    if (!protocol::FunctionCMD) return;
+    sendingPoll_ = true;
+    protocol::FunctionCMD->ReadServoPosition();
+    sendingPoll_ = false;
+}
+
 PollDecision Poller::tick() {
+    if (stage_ == Stage::PositionDue && !stateWordTaken()) sendPositionRead();
     const PollDecision decision = decidePoll(conditions());
     if (decision.missed) {
         ++pollsMissed_;
@@ -68,7 +82,7 @@ void Poller::frameSent(const std::vector<std::uint8_t>& frame, bool) {
     }
 }
 
-void Poller::blockReceived(const app::ReceivedBlock& block) {
+void Poller::blockTakenIn(const app::ReceivedBlock& block) {
     const double now = clock_();
     const auto& bytes = block.bytes;
     if (!block.handled || !block.wholeFrame || bytes.size() < 4) return;
@@ -88,11 +102,12 @@ void Poller::blockReceived(const app::ReceivedBlock& block) {
                 case item::PresentTemperature: current_.temperature = low; break;
                 case item::PresentLoad:
                     current_.load = low;
-                    stage_ = Stage::Position;
-                    if (!block.endedConnectionChain && protocol::FunctionCMD) {
-                        sendingPoll_ = true;
-                        protocol::FunctionCMD->ReadServoPosition();
-                        sendingPoll_ = false;
+                    if (block.endedConnectionChain) {
+                        stage_ = Stage::Position;  // that read is on its way already
+                    } else if (stateWordTaken()) {
+                        stage_ = Stage::PositionDue;
+                    } else {
+                        sendPositionRead();
                     }
                     break;
                 default: break;

@@ -45,12 +45,15 @@ public:
     std::function<void(const Sample&)> onSample;
 
     void frameSent(const std::vector<std::uint8_t>& frame, bool portOpen) override;
-    void blockReceived(const app::ReceivedBlock& block) override;
+    void blockTakenIn(const app::ReceivedBlock& block) override;
     void portClosed(const std::string& name) override;
     void portRemoved(const std::string& name) override;
 
 private:
-    enum class Stage { Idle, Status, Position };
+    // Status: items 16..20 under way; PositionDue: the position read waits for the
+    // state word to be free (its reply writes the word); Position: it is under way.
+    enum class Stage { Idle, Status, PositionDue, Position };
+    void sendPositionRead();
     void lineGone();
 
     std::function<double()> clock_;

@@ -1,0 +1,130 @@
+#include "monitor/monitor_windows.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
+
+#include "app/app_delegate.h"
+#include "app/windows_ctrl.h"
+#include "monitor/live_monitor_window.h"
+#include "monitor/monitor_settings.h"
+#include "monitor/packet_log_window.h"
+#include "platform/main_thread_gate.h"
+#include "state/shared_state.h"
+
+namespace kestrel::monitor {
+namespace {
+
+constexpr int kNoiseCheckMs = 250;
+
+bool nonEmpty(const state::OptionalText& text) { return text && !text->empty(); }
+
+// Opens `window` to the right of the editor, where it hides none of it.
+void placeBeside(QWidget& window, const QWidget& mainWindow) {
+    const QRect frame = mainWindow.frameGeometry();
+    window.move(frame.right() + 8, frame.top());
+}
+
+}  // namespace
+
+MonitorWindows::MonitorWindows(app::WindowsCtrl& mainWindow, std::shared_ptr<platform::FilePanels> panels)
+    : QObject(&mainWindow),
+      mainWindow_(mainWindow),
+      panels_(std::move(panels)),
+      log_([this] { return clock_.elapsed(); }),
+      poller_([this] { return seconds(); }, [this] { return outsideConditions(); }) {
+    clock_.start();
+    app::addLinkObserver(&log_);
+    app::addLinkObserver(&poller_);
+
+    pollTimer_ = new QTimer(this);
+    pollTimer_->setTimerType(Qt::PreciseTimer);
+    connect(pollTimer_, &QTimer::timeout, this, [this] { poller_.tick(); });
+    setRate(savedPollRate());
+
+    noiseTimer_ = new QTimer(this);
+    connect(noiseTimer_, &QTimer::timeout, this, &MonitorWindows::reportDroppedNoise);
+    noiseTimer_->start(kNoiseCheckMs);
+
+    connect(mainWindow.liveMonitorAction(), &QAction::triggered, this, [this] { showLiveMonitor(); });
+    connect(mainWindow.packetLogAction(), &QAction::triggered, this, [this] { showPacketLog(); });
+    watchPositionField();
+}
+
+MonitorWindows::~MonitorWindows() {
+    app::removeLinkObserver(&poller_);
+    app::removeLinkObserver(&log_);
+}
+
+LiveMonitorWindow& MonitorWindows::showLiveMonitor() {
+    if (!liveMonitor_) {
+        PollControl control{[this](bool on) { setPolling(on); }, [this] { return polling_; },
+                            [this](int rate) { setRate(rate); }};
+        liveMonitor_ = new LiveMonitorWindow(poller_, std::move(control), [this] { return seconds(); }, panels_,
+                                             &mainWindow_);
+        placeBeside(*liveMonitor_, mainWindow_);
+    }
+    liveMonitor_->show();
+    liveMonitor_->raise();
+    return *liveMonitor_;
+}
+
+PacketLogWindow& MonitorWindows::showPacketLog() {
+    if (!packetLogWindow_) {
+        packetLogWindow_ = new PacketLogWindow(log_, panels_, &mainWindow_);
+        placeBeside(*packetLogWindow_, mainWindow_);
+    }
+    packetLogWindow_->show();
+    packetLogWindow_->raise();
+    return *packetLogWindow_;
+}
+
+void MonitorWindows::setPolling(bool on) {
+    polling_ = on;
+    if (on) {
+        pollTimer_->start();
+        poller_.tick();
+    } else {
+        pollTimer_->stop();
+    }
+}
+
+void MonitorWindows::setRate(int pollsPerSecond) {
+    pollTimer_->setInterval(1000 / std::clamp(pollsPerSecond, kMinPollRate, kMaxPollRate));
+}
+
+LineConditions MonitorWindows::outsideConditions() const {
+    LineConditions line;
+    const auto& port = app::appdelegate ? app::appdelegate->serialPort() : nullptr;
+    line.servoFound = state::CanUseKestrel == "true" && port && port->isOpen();
+    line.dragging = nonEmpty(state::limitFlag);
+    line.typingPosition = typingPosition_;
+    line.alertOpen = platform::MainThreadGate::busy() || QApplication::activeModalWidget() != nullptr;
+    const auto* confirmation = state::ObjectDictionaryArray.find("ContainerView_MsgView");
+    line.confirmationOpen = confirmation && !confirmation->isHidden();
+    return line;
+}
+
+void MonitorWindows::watchPositionField() {
+    // From the first keystroke in the position field until the edit ends, the line
+    // is the user's: the typed position goes out when the edit ends.
+    auto* angle = mainWindow_.findChild<QLineEdit*>("angle");
+    if (!angle) return;
+    connect(angle, &QLineEdit::textEdited, this, [this] { typingPosition_ = true; });
+    connect(angle, &QLineEdit::editingFinished, this, [this] { typingPosition_ = false; });
+}
+
+void MonitorWindows::reportDroppedNoise() {
+    const auto& port = app::appdelegate ? app::appdelegate->serialPort() : nullptr;
+    if (!port) return;
+    if (port.get() != droppedPort_) {
+        droppedPort_ = port.get();
+        droppedSeen_ = 0;
+    }
+    const std::size_t dropped = port->droppedBytes();
+    if (dropped > droppedSeen_) log_.noiseDropped(dropped - droppedSeen_);
+    droppedSeen_ = dropped;
+}
+
+}  // namespace kestrel::monitor
