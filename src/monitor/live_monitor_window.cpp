@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -69,6 +70,8 @@ void LiveMonitorWindow::buildControls() {
     clear->setObjectName("clear");
     auto* exportButton = new QPushButton("Export CSV…");
     exportButton->setObjectName("export");
+    exportButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    exportButton->setToolTip("Export the samples held as CSV (Ctrl+E)");
     counts_ = new QLabel;
     counts_->setObjectName("counts");
 
@@ -95,9 +98,9 @@ void LiveMonitorWindow::buildControls() {
     layout->addWidget(counts_);
 
     connect(polling_, &QCheckBox::toggled, this, [this](bool on) {
-        control_.setPolling(on);
         poller_.resetCounts();
         countsSince_ = clock_();
+        control_.setPolling(on);
     });
     connect(rate_, &QSpinBox::valueChanged, this, [this](int rate) {
         savePollRate(rate);
@@ -152,8 +155,10 @@ bool LiveMonitorWindow::exportSamples(const QString& path, QString* error) const
 void LiveMonitorWindow::exportCsv() {
     const platform::PanelAnswer answer = panels_->runSavePanel("csv");
     if (answer.result != platform::kPanelOK || answer.path.empty()) return;
+    QString path = QString::fromStdString(answer.path);
+    if (QFileInfo(path).suffix().isEmpty()) path += ".csv";
     QString error;
-    if (!exportSamples(QString::fromStdString(answer.path), &error)) {
+    if (!exportSamples(path, &error)) {
         QMessageBox::warning(this, "Live Monitor", "The samples could not be exported:\n" + error);
     }
 }

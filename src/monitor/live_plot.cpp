@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QLabel>
 #include <QLineSeries>
+#include <QPen>
 #include <QScatterSeries>
 #include <QToolTip>
 #include <QValueAxis>
@@ -31,14 +32,13 @@ LivePlot::LivePlot(const QString& title, Value value, QWidget* parent)
     caption_ = new QLabel(title);
     caption_->setObjectName("caption");
     auto* chart = new QChart;
+    chart->setTheme(QChart::ChartThemeDark);  // beside the editor's dark style
     chart->legend()->hide();
     chart->setMargins(QMargins(4, 4, 4, 4));
     chart->setBackgroundRoundness(0);
     line_ = new QLineSeries;
     marks_ = new QScatterSeries;
     marks_->setMarkerSize(9);
-    marks_->setColor(QColor(220, 50, 47));
-    marks_->setBorderColor(QColor(220, 50, 47));
     chart->addSeries(line_);
     chart->addSeries(marks_);
     axisX_ = new QValueAxis;
@@ -47,6 +47,10 @@ LivePlot::LivePlot(const QString& title, Value value, QWidget* parent)
     axisY_->setLabelFormat("%d");
     chart->addAxis(axisX_, Qt::AlignBottom);
     chart->addAxis(axisY_, Qt::AlignLeft);
+    // Set after the theme, which would otherwise repaint them.
+    marks_->setColor(QColor(240, 80, 70));
+    marks_->setBorderColor(QColor(240, 80, 70));
+    line_->setPen(QPen(QColor(88, 166, 255), 1.5));
     for (auto* series : std::initializer_list<QXYSeries*>{line_, marks_}) {
         series->attachAxis(axisX_);
         series->attachAxis(axisY_);
@@ -102,6 +106,7 @@ void LivePlot::draw(const BoundedRing<Sample>& samples, double now, int windowSe
     }
     const int margin = std::max(1, (high - low) / 10);
     axisY_->setRange(low - margin, high + margin);
+    axisY_->applyNiceNumbers();
     caption_->setText(QString("%1   now %2   min %3   max %4").arg(title_).arg(value_(samples.back())).arg(low).arg(high));
 }
 

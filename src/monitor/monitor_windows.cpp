@@ -1,8 +1,11 @@
 #include "monitor/monitor_windows.h"
 
 #include <QAction>
+
+#include <algorithm>
 #include <QApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTimer>
 
 #include "app/app_delegate.h"
@@ -20,10 +23,17 @@ constexpr int kNoiseCheckMs = 250;
 
 bool nonEmpty(const state::OptionalText& text) { return text && !text->empty(); }
 
-// Opens `window` to the right of the editor, where it hides none of it.
+// Opens `window` to the right of the editor, where it hides none of it, as far as
+// the screen leaves room.
 void placeBeside(QWidget& window, const QWidget& mainWindow) {
     const QRect frame = mainWindow.frameGeometry();
-    window.move(frame.right() + 8, frame.top());
+    QPoint place(frame.right() + 8, frame.top());
+    if (const QScreen* screen = mainWindow.screen()) {
+        const QRect room = screen->availableGeometry();
+        place.setX(std::max(room.left(), std::min(place.x(), room.right() - window.width())));
+        place.setY(std::max(room.top(), std::min(place.y(), room.bottom() - window.height())));
+    }
+    window.move(place);
 }
 
 }  // namespace

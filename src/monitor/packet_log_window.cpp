@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -63,6 +64,12 @@ void PacketLogWindow::buildControls() {
     copy->setObjectName("copy");
     saveText->setObjectName("savetext");
     saveCsv->setObjectName("savecsv");
+    // Ctrl+S belongs to the program's File › Save everywhere.
+    saveText->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
+    saveCsv->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    copy->setShortcut(QKeySequence::Copy);
+    saveText->setToolTip("Save the rows shown as text (Ctrl+Shift+T)");
+    saveCsv->setToolTip("Save the rows shown as CSV (Ctrl+Shift+S)");
 
     table_ = new QTableView;
     table_->setObjectName("packets");
@@ -156,10 +163,13 @@ bool PacketLogWindow::saveRows(const QString& path, bool csv, QString* error) co
 }
 
 void PacketLogWindow::save(bool csv) {
-    const platform::PanelAnswer answer = panels_->runSavePanel(csv ? "csv" : "txt");
+    const char* extension = csv ? "csv" : "txt";
+    const platform::PanelAnswer answer = panels_->runSavePanel(extension);
     if (answer.result != platform::kPanelOK || answer.path.empty()) return;
+    QString path = QString::fromStdString(answer.path);
+    if (QFileInfo(path).suffix().isEmpty()) path += QString(".") + extension;
     QString error;
-    if (!saveRows(QString::fromStdString(answer.path), csv, &error)) {
+    if (!saveRows(path, csv, &error)) {
         QMessageBox::warning(this, "Packet Log", "The packet log could not be saved:\n" + error);
     }
 }
