@@ -38,7 +38,12 @@ LiveMonitorWindow::LiveMonitorWindow(Poller& poller, PollControl control, std::f
     buildControls();
     redrawTimer_ = new QTimer(this);
     connect(redrawTimer_, &QTimer::timeout, this, [this] {
-        if (!pause_->isChecked()) redraw();
+        // Only new samples move the plots; hidden plots are not drawn at all.
+        const std::uint64_t answered = poller_.pollsAnswered();
+        if (!pause_->isChecked() && isVisible() && answered != drawnAt_) {
+            drawnAt_ = answered;
+            redraw();
+        }
         showCounts();
     });
     redrawTimer_->start(kRedrawMs);
@@ -74,6 +79,7 @@ void LiveMonitorWindow::buildControls() {
     exportButton->setToolTip("Export the samples held as CSV (Ctrl+E)");
     counts_ = new QLabel;
     counts_->setObjectName("counts");
+    counts_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
     auto* controls = new QHBoxLayout;
     controls->addWidget(polling_);

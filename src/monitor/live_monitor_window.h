@@ -61,7 +61,7 @@ private:
     QLabel* counts_ = nullptr;
     QTimer* redrawTimer_ = nullptr;
     double countsSince_ = 0;
-    std::uint64_t answeredAtStart_ = 0;
+    std::uint64_t drawnAt_ = ~std::uint64_t{0};  // answered polls at the last redraw
 };
 
 }  // namespace kestrel::monitor

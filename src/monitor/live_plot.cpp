@@ -21,8 +21,9 @@ namespace kestrel::monitor {
 namespace {
 
 // More points than a plot's width in pixels only costs time: longer windows are
-// thinned to this many, keeping each stretch's extreme so no peak is lost.
-constexpr std::size_t kMaxDrawnPoints = 1200;
+// thinned to this many, keeping each stretch's extreme so no peak is lost (the
+// minimum and maximum shown are over every sample).
+constexpr std::size_t kMaxDrawnPoints = 600;
 
 }  // namespace
 
@@ -31,8 +32,13 @@ LivePlot::LivePlot(const QString& title, Value value, QWidget* parent)
     setObjectName(title);
     caption_ = new QLabel(title);
     caption_->setObjectName("caption");
+    // A new text must not lay the window out again.
+    caption_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     auto* chart = new QChart;
     chart->setTheme(QChart::ChartThemeDark);  // beside the editor's dark style
+    // Plain fills: the theme's gradients cost a full repaint of each plot per frame.
+    chart->setBackgroundBrush(QColor(32, 35, 40));
+    chart->setPlotAreaBackgroundVisible(false);
     chart->legend()->hide();
     chart->setMargins(QMargins(4, 4, 4, 4));
     chart->setBackgroundRoundness(0);
@@ -50,13 +56,18 @@ LivePlot::LivePlot(const QString& title, Value value, QWidget* parent)
     // Set after the theme, which would otherwise repaint them.
     marks_->setColor(QColor(240, 80, 70));
     marks_->setBorderColor(QColor(240, 80, 70));
-    line_->setPen(QPen(QColor(88, 166, 255), 1.5));
+    // A one-pixel cosmetic pen is drawn as plain lines; a wider one goes through the
+    // stroker for every segment on every frame.
+    QPen pen(QColor(88, 166, 255), 1);
+    pen.setCosmetic(true);
+    line_->setPen(pen);
     for (auto* series : std::initializer_list<QXYSeries*>{line_, marks_}) {
         series->attachAxis(axisX_);
         series->attachAxis(axisY_);
     }
     view_ = new QChartView(chart);
     view_->setRenderHint(QPainter::Antialiasing, false);
+    view_->setBackgroundBrush(QColor(32, 35, 40));
     view_->setMinimumHeight(150);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -101,12 +112,18 @@ void LivePlot::draw(const BoundedRing<Sample>& samples, double now, int windowSe
     axisX_->setRange(-windowSeconds, 0);
     if (count == 0) {
         axisY_->setRange(0, 1);
+        shownRange_ = {0, 0};
         caption_->setText(title_ + "   no samples");
         return;
     }
+    // The axis is laid out again only when the range really changes: its labels are
+    // the dearest part of a frame.
     const int margin = std::max(1, (high - low) / 10);
-    axisY_->setRange(low - margin, high + margin);
-    axisY_->applyNiceNumbers();
+    if (shownRange_ != std::pair(low - margin, high + margin)) {
+        shownRange_ = {low - margin, high + margin};
+        axisY_->setRange(low - margin, high + margin);
+        axisY_->applyNiceNumbers();
+    }
     caption_->setText(QString("%1   now %2   min %3   max %4").arg(title_).arg(value_(samples.back())).arg(low).arg(high));
 }
 

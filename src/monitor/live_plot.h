@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <utility>
 #include <vector>
 
 #include "monitor/bounded_ring.h"
@@ -43,7 +44,8 @@ private:
     QScatterSeries* marks_ = nullptr;
     QValueAxis* axisX_ = nullptr;
     QValueAxis* axisY_ = nullptr;
-    std::vector<int> markErrors_;  // the error byte of each mark, in mark order
+    std::vector<int> markErrors_;
+    std::pair<int, int> shownRange_{0, 0};  // the data range the Y axis was last set for  // the error byte of each mark, in mark order
 };
 
 }  // namespace kestrel::monitor

@@ -51,6 +51,14 @@ MonitorWindows::MonitorWindows(app::WindowsCtrl& mainWindow, std::shared_ptr<pla
     pollTimer_ = new QTimer(this);
     pollTimer_->setTimerType(Qt::PreciseTimer);
     connect(pollTimer_, &QTimer::timeout, this, [this] { poller_.tick(); });
+    // An answered poll asks for the next one as soon as its period is over, rather
+    // than at the timer's next beat.
+    poller_.onSample = [this](const Sample&) {
+        if (!polling_) return;
+        QTimer::singleShot(static_cast<int>(poller_.untilDue() * 1000), Qt::PreciseTimer, this, [this] {
+            if (polling_) poller_.tick();
+        });
+    };
     setRate(savedPollRate());
 
     noiseTimer_ = new QTimer(this);
@@ -101,7 +109,10 @@ void MonitorWindows::setPolling(bool on) {
 }
 
 void MonitorWindows::setRate(int pollsPerSecond) {
-    pollTimer_->setInterval(1000 / std::clamp(pollsPerSecond, kMinPollRate, kMaxPollRate));
+    const int rate = std::clamp(pollsPerSecond, kMinPollRate, kMaxPollRate);
+    poller_.setPeriod(1.0 / rate);
+    // The beat that retries while the line is busy: a quarter period, at most 10 ms.
+    pollTimer_->setInterval(std::min(10, 1000 / rate / 4));
 }
 
 LineConditions MonitorWindows::outsideConditions() const {

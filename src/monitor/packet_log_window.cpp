@@ -25,7 +25,7 @@
 namespace kestrel::monitor {
 namespace {
 
-constexpr int kRefreshMs = 200;  // the table follows the line five times a second
+constexpr int kRefreshMs = 250;  // the table follows the line four times a second
 
 }  // namespace
 
@@ -121,6 +121,7 @@ void PacketLogWindow::applyFilter() {
 }
 
 void PacketLogWindow::refresh() {
+    if (!isVisible()) return;
     QScrollBar* bar = nullptr;
     const bool atEnd = table_->verticalScrollBar() && (bar = table_->verticalScrollBar(), bar->value() == bar->maximum());
     model_->refresh();

@@ -1,6 +1,8 @@
 #include "monitor/poller.h"
 
 #include "app/connection_position_read.h"
+
+#include <algorithm>
 #include "protocol/function.h"
 #include "protocol/mcu_contract.h"
 #include "state/shared_state.h"
@@ -46,7 +48,10 @@ void Poller::sendPositionRead() {
 
 PollDecision Poller::tick() {
     if (stage_ == Stage::PositionDue && !stateWordTaken()) sendPositionRead();
-    const PollDecision decision = decidePoll(conditions());
+    PollDecision decision = decidePoll(conditions());
+    // A timer tick that comes a little early still counts as on time.
+    constexpr double kEarly = 0.002;
+    if (decision.send && untilDue() > kEarly) decision.send = false;
     if (decision.missed) {
         ++pollsMissed_;
         stage_ = Stage::Idle;
@@ -62,6 +67,8 @@ PollDecision Poller::tick() {
     }
     return decision;
 }
+
+double Poller::untilDue() const { return std::max(0.0, pollSentAt_ + period_ - clock_()); }
 
 void Poller::frameSent(const std::vector<std::uint8_t>& frame, bool) {
     if (frame.size() < 4) return;

@@ -30,8 +30,12 @@ public:
 
     Poller(std::function<double()> clockSeconds, OutsideConditions outside);
 
-    // Decides and, when the line is free, sends the next poll. Returns the decision.
+    // Decides and, when the line is free and a poll period has passed since the last
+    // poll went, sends the next poll. Returns what was done.
     PollDecision tick();
+    void setPeriod(double seconds) { period_ = seconds; }
+    // Seconds until the next poll is due (0 when it is due now).
+    double untilDue() const;
 
     LineConditions conditions() const;
     const BoundedRing<Sample>& samples() const { return samples_; }
@@ -62,7 +66,8 @@ private:
 
     Stage stage_ = Stage::Idle;
     bool sendingPoll_ = false;  // the frames going out now are the poll's own
-    double pollSentAt_ = 0;
+    double pollSentAt_ = -1e9;
+    double period_ = 0.2;
     Sample current_;
 
     bool chainRunning_ = false;
