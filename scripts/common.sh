@@ -12,6 +12,7 @@ KESTREL_PACKAGES=(
   libx11-dev xvfb xauth xdotool x11-utils imagemagick xclip fonts-dejavu-core
   fonts-wqy-microhei
   dbus-daemon dbus-bin socat
+  dpkg-dev file desktop-file-utils appstream
 )
 
 as_root() {

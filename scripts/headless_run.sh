@@ -10,6 +10,9 @@ headless_run() {
   chmod 700 "$runtime"
   log="$runtime/kestrel.log"
   export XDG_RUNTIME_DIR="$runtime"
+  # The scripted run's --lang and port are not the user's: keep them out of the
+  # user's settings.
+  export XDG_CONFIG_HOME="$runtime/config"
 
   start_xvfb || return 1
   "$KESTREL_ROOT/build/bin/kestrel" --lang en "$@" >"$log" 2>&1 &

@@ -79,7 +79,8 @@ private:
     std::shared_ptr<platform::SerialPort> serialPort_;
 };
 
-// Empties and disables the fifteen setting fields, in item order (servo lost).
+// Empties and disables the fifteen setting fields, in item order, and disables the
+// five status fields (servo lost).
 void clearSettingFields();
 
 // The controller instance that owns the serial port and writes every frame; the

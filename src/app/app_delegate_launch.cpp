@@ -53,6 +53,11 @@ void clearSettingFields() {
             view->setEnabled(false);
         }
     }
+    // The live values keep their last texts, but shown disabled they no longer pass
+    // for current ones; the next "MotorInitOK" enables them again.
+    for (const char* key : protocol::kStatusFieldKeys) {
+        if (auto* view = ObjectDictionaryArray.find(key)) view->setEnabled(false);
+    }
 }
 
 }  // namespace kestrel::app

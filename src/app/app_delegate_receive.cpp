@@ -13,6 +13,7 @@
 #include "protocol/mcu_contract.h"
 #include "protocol/reply_layout.h"
 #include "protocol/reply_reading.h"
+#include "protocol/reply_frame.h"
 #include "state/shared_state.h"
 
 namespace kestrel::app {
@@ -30,12 +31,6 @@ namespace {
 // flood the log (the per-element lines would grow with the square of its length).
 constexpr std::size_t kMaxRecordLoggedPerElement = 64;
 
-bool isWholeFrame(const protocol::ReplyRecord& record) {
-    if (record.empty() || record.front() != "255") return false;
-    if (record.back() != "254") return false;
-    return protocol::leadingInt64(record[1]) == static_cast<std::int64_t>(record.size());
-}
-
 std::string receiveMonitorText(const protocol::ReplyRecord& record, const std::vector<std::string>& hex) {
     std::string text = "RX:";
     for (const auto& element : record) text += " " + element;
@@ -47,8 +42,11 @@ void logBrokenFrame(const protocol::ReplyRecord& record) {
     const std::string recordText = describeList(record);
     const bool perElement = record.size() <= kMaxRecordLoggedPerElement;
     for (std::size_t i = 0; i < record.size(); ++i) {
-        if (perElement || i == 0) logf("ContentArray={}", recordText);
-        logf("out {}", i);
+        if (perElement || i == 0) {
+            const auto kind = i == 0 ? platform::LogDetail::Frame : platform::LogDetail::Byte;
+            platform::logAs(kind, "ContentArray={}", recordText);
+        }
+        platform::logAs(platform::LogDetail::Byte, "out {}", i);
     }
 }
 
@@ -73,7 +71,7 @@ void AppDelegate::serialPortDidReceiveData(platform::SerialPort&, const std::vec
     }
 
     ReceivedBlock note{data};
-    note.wholeFrame = isWholeFrame(record);
+    note.wholeFrame = protocol::isWholeFrame(record);
     note.handled = CancelConnectFlag == "";
     if (note.handled && note.wholeFrame) note.readItem = readItemBeforeDecoding(record);
     notifyLinkObservers([&](LinkObserver& observer) { observer.blockReceived(note); });

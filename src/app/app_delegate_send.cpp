@@ -55,7 +55,7 @@ void AppDelegate::SendCMDtoMCU() {
 
     const std::size_t length = std::min<std::size_t>(SerialCMD[protocol::kFrameLengthIndex], SerialCMD.size());
     for (std::size_t i = 0; i < length; ++i) {
-        logf("{:x}", SerialCMD[i]);
+        platform::logAs(platform::LogDetail::Byte, "{:x}", SerialCMD[i]);
         monitor += fmt::format(" {:x}", SerialCMD[i]);
     }
     if (auto* tx = ObjectDictionaryArray.find("TXcmd")) tx->setText(monitor);

@@ -8,6 +8,8 @@
 #include "app/link_observer.h"
 #include "app/connection_attempt.h"
 #include "app/port_pick.h"
+#include "app/remembered_settings.h"
+#include "platform/serial/port_naming.h"
 #include "platform/text_format.h"
 #include "protocol/function.h"
 #include "protocol/mcu_contract.h"
@@ -24,7 +26,7 @@ using platform::logLine;
 
 namespace {
 
-bool isUsable(const platform::SerialPort& port) { return port.name().rfind("usb", 0) == 0; }
+bool isUsable(const platform::SerialPort& port) { return platform::serial::isUsablePortName(port.name()); }
 
 bool registeredByName(const std::string& name) {
     return std::any_of(allSerialPortsInfo.begin(), allSerialPortsInfo.end(),
@@ -69,7 +71,7 @@ void AppDelegate::serialFormat() {
     if (selectPort < 0 || static_cast<std::size_t>(selectPort) >= allSerialPortsInfo.size()) {
         // The chosen port went away (or none was ever there): open nothing, end the
         // attempt and say so. A connection that works stays as it is.
-        logf("No serial port at position {}; nothing opened", selectPort);
+        platform::logAs(platform::LogDetail::Problem, "No serial port at position {}; nothing opened", selectPort);
         endAttemptForMissingPort();
         return;
     }
@@ -101,6 +103,8 @@ void AppDelegate::setSerialPort(std::shared_ptr<platform::SerialPort> port) {
 
 void AppDelegate::serialPortWasOpened(platform::SerialPort& port) {
     notifyLinkObservers([&](LinkObserver& observer) { observer.portOpened(port.name()); });
+    // The port dialog offers this port first next time, if it is there.
+    RememberedSettings().setLastPort(port.name());
     setConnectStatus(localized("Serial_port_start_initialization"));
     platform::services().pause->pause(5.0);
     if (FunctionCMD) FunctionCMD->Init_Servo();
@@ -124,7 +128,7 @@ void AppDelegate::serialPortWasRemovedFromSystem(platform::SerialPort& port) {
 }
 
 void AppDelegate::serialPortDidEncounterError(platform::SerialPort& port, const std::string& error) {
-    logf("Serial port {} encountered an error: {}", port.name(), error);
+    platform::logAs(platform::LogDetail::Problem, "Serial port {} encountered an error: {}", port.name(), error);
     // While the user waits for the connection, an error of the port being connected
     // ends the wait at once with the reason; otherwise the log line is all.
     if (serialPort_.get() == &port && connectionAttemptShown()) endAttemptForPortError(error);

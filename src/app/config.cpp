@@ -4,7 +4,10 @@
 
 #include "app/app_delegate.h"
 #include "app/port_pick.h"
+#include "app/remembered_settings.h"
+#include "platform/qt/qt_mnemonic.h"
 #include "platform/qt/qt_style_cache.h"
+#include "platform/serial/port_naming.h"
 #include "platform/text_format.h"
 #include "state/shared_state.h"
 #include "ui_config.h"
@@ -21,6 +24,16 @@ namespace {
 // How often the list checks the usable-port registry for ports that came or went.
 constexpr int kFollowPortsMs = 300;
 
+// The port's USB maker and model from sysfs, and its device, for the list's tooltip.
+// Device strings come from the device itself: shown escaped, never as markup.
+QString portDetails(const platform::SerialPort& port) {
+    QString details;
+    if (const auto usb = platform::serial::usbDeviceInfoOfDevice(port.path())) {
+        details = QString::fromStdString(platform::serial::describeUsbDevice(*usb)).toHtmlEscaped() + "<br>";
+    }
+    return "<qt>" + details + QString::fromStdString(port.path()).toHtmlEscaped() + "</qt>";
+}
+
 std::vector<std::string> registeredNames() {
     std::vector<std::string> names;
     for (const auto& port : allSerialPortsInfo) names.push_back(port->name());
@@ -35,6 +48,9 @@ Config::Config(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::Conf
     viewDidLoad();
 
     connect(ui_->portCombo, &QComboBox::activated, this, [this](int index) { comboBoxSelectionDidChange(index); });
+    connect(ui_->portCombo, &QComboBox::currentIndexChanged, this, [this](int index) {
+        ui_->portCombo->setToolTip(ui_->portCombo->itemData(index, Qt::ToolTipRole).toString());
+    });
     connect(ui_->doneBT, &QPushButton::clicked, this, [this] { done(); });
     connect(ui_->cancel, &QPushButton::clicked, this, [this] { cancel(); });
 
@@ -44,16 +60,32 @@ Config::Config(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::Conf
     });
     followPorts_->start(kFollowPortsMs);
     reloadPorts();
+    preselectRememberedPort();
 }
 
 Config::~Config() { platform::forgetPixmapsOfClosedDialogs(); }
+
+// Until the user picks a port in this run, the one that opened last time is the pick,
+// when it is there; otherwise the pick stays as it is.
+void Config::preselectRememberedPort() {
+    if (SelectSerial) return;
+    const auto remembered = RememberedSettings().lastPort();
+    if (!remembered) return;
+    const int index = ui_->portCombo->findText(QString::fromStdString(*remembered));
+    if (index < 0) return;
+    ui_->portCombo->setCurrentIndex(index);
+    SelectSerial = allSerialPortsInfo[static_cast<std::size_t>(index)];
+    selectPort = index;
+    logf("Port {} preselected: it opened last time", *remembered);
+}
 
 void Config::viewDidLoad() {
     setWindowTitle(QString::fromStdString(localized("port_setting")));
     ui_->parameter->setText(QString::fromStdString(localized("config_parameter")));
     ui_->serialport->setText(QString::fromStdString(localized("config_serialport")));
-    ui_->doneBT->setText(QString::fromStdString(localized("Confirm")));
-    ui_->cancel->setText(QString::fromStdString(localized("CancelBT")));
+    QString mnemonics;
+    ui_->doneBT->setText(platform::withMnemonic(QString::fromStdString(localized("Confirm")), mnemonics, u'O'));
+    ui_->cancel->setText(platform::withMnemonic(QString::fromStdString(localized("CancelBT")), mnemonics, u'C'));
 }
 
 std::string Config::comboIdentifier() const {
@@ -85,6 +117,8 @@ void Config::reloadPorts() {
     for (int i = 0; i < count; ++i) {
         shownNames_.push_back(comboBoxObjectValueForItemAtIndex(i));
         ui_->portCombo->addItem(QString::fromStdString(shownNames_.back()));
+        ui_->portCombo->setItemData(i, portDetails(*allSerialPortsInfo[static_cast<std::size_t>(i)]),
+                                    Qt::ToolTipRole);
     }
     // Show the pick where the port now is; the position the confirm opens follows.
     followPickInRegistry();

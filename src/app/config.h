@@ -37,6 +37,7 @@ public:
 
 private:
     void viewDidLoad();
+    void preselectRememberedPort();
     std::string comboIdentifier() const;
 
     std::unique_ptr<Ui::Config> ui_;

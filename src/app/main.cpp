@@ -3,20 +3,24 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QLayout>
-#include <QMenuBar>
+#include <QIcon>
 #include <QTimer>
 
 #include <cstdio>
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
 #include "app/app_delegate.h"
 #include "app/app_style.h"
+#include "app/application_id.h"
 #include "app/builtin_strings.h"
 #include "app/command_line.h"
 #include "app/platform_services.h"
+#include "app/remembered_settings.h"
 #include "app/resource_paths.h"
+#include "app/screen_fit.h"
 #include "app/simulator_launcher.h"
 #include "app/snapshot_fields.h"
 #include "app/startup_tables.h"
@@ -30,9 +34,11 @@
 #include "platform/qt/qt_alert_presenter.h"
 #include "platform/qt/qt_file_panels.h"
 #include "platform/qt/qt_pause.h"
+#include "platform/qt/qt_settings_store.h"
 #include "platform/qt/qt_timers.h"
 #include "platform/services.h"
 #include "platform/strings_file.h"
+#include "platform/text_format.h"
 #include "tools/tool_windows.h"
 
 using namespace kestrel;
@@ -56,18 +62,50 @@ std::unique_ptr<app::SimulatorLauncher> startSimulator(app::CommandLine& options
     return simulator;
 }
 
+// --lang NAME is remembered for later starts; "--lang system" forgets it again.
+std::optional<std::string> languageOverride(const app::CommandLine& options) {
+    app::RememberedSettings remembered;
+    if (!options.language) return remembered.language();
+    if (*options.language == "system") {
+        remembered.setLanguage(std::nullopt);
+        return std::nullopt;
+    }
+    remembered.setLanguage(app::chooseLanguage(options.language));
+    return options.language;
+}
+
 // Installs the services; answers the strings file that could not be used, if any.
 std::optional<std::string> installServices(const app::CommandLine& options) {
     auto& services = platform::services();
-    services.log = std::make_shared<platform::SystemLog>();
+    services.log = std::make_shared<platform::SystemLog>(
+        true, platform::chooseSyslogLevel(options.logLevel, std::getenv("KESTREL_LOG")));
+    services.settings =
+        std::make_shared<platform::QtSettingsStore>(platform::QtSettingsStore::defaultPath(app::kApplicationId));
     services.pause = std::make_shared<platform::QtPause>();
-    const auto language = app::chooseLanguage(options.language);
+    platform::logf("Resources from {}", app::resourceDir());
+    const auto language = app::chooseLanguage(languageOverride(options));
     auto strings = app::loadStringsTable(platform::stringsPath(app::resourceDir(), language));
     services.strings = strings.table;
     services.alerts = std::make_shared<platform::QtAlertPresenter>(&activeWindow);
     services.timers = std::make_shared<platform::QtTimers>();
     app::installSerialAndNotificationServices(options);
     return strings.unreadable;
+}
+
+// Qt ends the process with an abort when it finds no display; say why instead.
+bool displayReachable() {
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+// The icon from the installed icon theme, else the one beside the program.
+QIcon applicationIcon() {
+    const QString beside = QString::fromStdString(app::resourceDir() + "/icons/hicolor/scalable/apps/" +
+                                                  app::kApplicationId + ".svg");
+    return QIcon::fromTheme(QString::fromLatin1(app::kApplicationId), QIcon(beside));
 }
 
 void connectToolsMenu(app::WindowsCtrl& window) {
@@ -81,16 +119,35 @@ void connectToolsMenu(app::WindowsCtrl& window) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    app::CommandLine options = app::parseCommandLine(std::vector<std::string>(argv, argv + argc));
+    // Everything about the command line is settled before Qt sees a display.
+    const std::vector<std::string> args(argv, argv + argc);
+    app::CommandLine options = app::parseCommandLine(args);
     if (options.error) {
-        std::fprintf(stderr, "kestrel: %s\n", options.error->c_str());
+        std::fprintf(stderr, "kestrel: %s\nTry 'kestrel --help' for the options.\n", options.error->c_str());
         return 2;
+    }
+    if (options.help) {
+        std::fputs(options.usage.c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("%s\n", app::versionLine().c_str());
+        return 0;
+    }
+    const bool platformGiven = std::find(args.begin(), args.end(), "-platform") != args.end() ||
+                               std::find(args.begin(), args.end(), "--platform") != args.end();
+    if (!platformGiven && !displayReachable()) {
+        std::fputs("kestrel: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n", stderr);
+        return 1;
     }
 
     QApplication application(argc, argv);
     QApplication::setApplicationName("Kestrel");
     QApplication::setApplicationVersion(KESTREL_VERSION);
     QApplication::setOrganizationDomain("kestrel.local");
+    // The shell groups the windows under the desktop entry of this name and its icon.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(app::kApplicationId));
+    QApplication::setWindowIcon(applicationIcon());
     app::applyDarkStyle(application);
     auto simulator = startSimulator(options);
     if (simulator) {
@@ -107,7 +164,7 @@ int main(int argc, char* argv[]) {
     // Snapshots loaded into the setting fields are checked as if the user typed them.
     app::setSettingEntryCheck(
         [](const std::string& identifier, platform::View& field) { editor::settingEntered(identifier, field); });
-    window.setCentralWidget(editor);
+    app::scrollableCentralWidget(window, editor);
     QObject::connect(window.aboutAction(), &QAction::triggered, &window,
                      [&window] { dialogs::showAboutPanel(&window); });
     connectToolsMenu(window);
@@ -115,9 +172,11 @@ int main(int argc, char* argv[]) {
     new monitor::MonitorWindows(window, std::make_shared<platform::QtFilePanels>(&activeWindow));
     window.setFilePanels(std::make_shared<platform::QtFilePanels>(&activeWindow));
     window.windowDidLoad();
-    // The editor's content is a fixed 1024 x 768: the window takes its size from it.
-    window.layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // The editor's content is a fixed 1024 x 768: the window takes its size from it,
+    // as far as the screen allows; once shown, the window frame is known too.
+    app::fitWindowToScreen(window);
     window.show();
+    QTimer::singleShot(0, &window, [&window] { app::fitWindowToScreen(window); });
 
     QTimer::singleShot(0, [delegate, unreadableStrings] {
         delegate->applicationDidFinishLaunching();

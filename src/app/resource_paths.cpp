@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
@@ -26,10 +28,17 @@ std::string resourceDir() {
     return KESTREL_SOURCE_RESOURCE_DIR;
 }
 
+bool isPlainLanguageName(const std::string& name) {
+    return !name.empty() && name.size() <= 32 && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '-' || c == '_';
+    });
+}
+
 std::string chooseLanguage(const std::optional<std::string>& forced) {
     if (forced) {
         std::error_code error;
-        if (fs::is_directory(fs::path(resourceDir()) / "strings" / (*forced + ".lproj"), error)) return *forced;
+        const fs::path table = fs::path(resourceDir()) / "strings" / (*forced + ".lproj");
+        if (isPlainLanguageName(*forced) && fs::is_directory(table, error)) return *forced;
         return platform::languageForLocale(*forced);
     }
     return platform::languageForLocale(platform::environmentLocale());

@@ -10,7 +10,12 @@ namespace kestrel::app {
 // resources folder (for a program run from its build folder).
 std::string resourceDir();
 
-// The strings table folder for a forced language or, without one, the locale.
+// The strings table folder for a forced language or, without one, the locale. A
+// forced name that is no plain name, or has no table, is read as a locale name.
 std::string chooseLanguage(const std::optional<std::string>& forced);
+
+// Whether `name` can be a strings table's name: letters, digits, '-' and '_' only,
+// so that no typed or remembered value can lead the lookup out of the strings folder.
+bool isPlainLanguageName(const std::string& name);
 
 }  // namespace kestrel::app

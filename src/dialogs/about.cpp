@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QShortcut>
 
 #include "platform/text_format.h"
 #include "ui_about.h"
@@ -13,6 +14,9 @@ using platform::localized;
 
 About::About(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::About>()) {
     ui_->setupUi(this);
+    // Escape closes the panel, as it closes any dialog.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     viewDidLoad();
 }
 

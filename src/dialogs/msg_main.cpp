@@ -1,5 +1,8 @@
 #include "dialogs/msg_main.h"
 
+#include <QShortcut>
+
+#include "platform/qt/qt_mnemonic.h"
 #include "platform/qt/qt_widget_view.h"
 #include "platform/text_format.h"
 #include "state/shared_state.h"
@@ -26,6 +29,10 @@ MsgMain::MsgMain(QWidget* parent) : SwallowsMouse<QWidget>(parent), ui_(std::mak
                                     static_cast<QAbstractButton*>(ui_->closeButton)}) {
         connect(button, &QAbstractButton::clicked, this, [this, button] { MsgButton(button); });
     }
+    // Escape answers the dialog as Cancel does; the shortcut acts only while the
+    // dialog is shown.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] { MsgButton(ui_->cancelButton); });
     viewDidLoad();
 }
 
@@ -33,8 +40,11 @@ MsgMain::~MsgMain() = default;
 
 void MsgMain::viewDidLoad() {
     ui_->MsgTittle->setText(QString::fromStdString(localized("warning")));
-    ui_->cancel_lab->setText(QString::fromStdString(localized("CancelBT")));
-    ui_->ok_lab->setText(QString::fromStdString(localized("Confirm")));
+    QString mnemonics;
+    platform::setButtonLabel(ui_->ok_lab, ui_->okButton, QString::fromStdString(localized("Confirm")), mnemonics,
+                             u'O');
+    platform::setButtonLabel(ui_->cancel_lab, ui_->cancelButton, QString::fromStdString(localized("CancelBT")),
+                             mnemonics, u'C');
     FunctionCMD = std::make_shared<protocol::Function>();
     state::ObjectDictionaryArray.add("_MsgContent", platform::widgetView(ui_->MsgContent));
 }

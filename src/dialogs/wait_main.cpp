@@ -4,6 +4,7 @@
 #include <QProgressBar>
 
 #include "dialogs/wait_content_view.h"
+#include "platform/qt/qt_mnemonic.h"
 #include "platform/qt/qt_widget_view.h"
 #include "platform/text_format.h"
 #include "state/shared_state.h"
@@ -37,7 +38,9 @@ WaitMain::~WaitMain() = default;
 void WaitMain::viewDidLoad() {
     ui_->WaitTittle->setText(QString::fromStdString(localized("Confirm")));
     ui_->WaitContent->setText(QString::fromStdString(localized("Serial_port_start_initialization")));
-    ui_->cancel->setText(QString::fromStdString(localized("CancelBT")));
+    QString mnemonics;
+    platform::setButtonLabel(ui_->cancel, ui_->CloseButton, QString::fromStdString(localized("CancelBT")), mnemonics,
+                             u'C');
     // The bar moves while the content line says the connection is being set up; any
     // other line (the controller does not answer, the port failed) ends the attempt.
     QPointer<QProgressBar> bar = ui_->busyIndicator;

@@ -1,8 +1,10 @@
 #include "editor/label_commands.h"
 
+#include "editor/position_field.h"
+#include "editor/write_readiness.h"
+
 #include "platform/services.h"
 #include "platform/text_format.h"
-#include "protocol/leading_integer.h"
 
 namespace kestrel::editor {
 
@@ -28,7 +30,7 @@ void LabelCommands::LabelTouchEvent(const std::string& identifier) {
         command_.ReadServoPosition();
     } else if (identifier == "motorset") {
         flash(views_.motor_set);
-        command_.SetServoPosition(views_.angle ? protocol::leadingInt32(views_.angle->text()) : 0);
+        moveToTypedPosition();
     } else if (identifier == "read") {
         flash(views_.read);
         command_.ReadMotorParameter(1);
@@ -39,7 +41,22 @@ void LabelCommands::LabelTouchEvent(const std::string& identifier) {
     platform::services().timers->singleShot(kFlashSeconds, [this] { Colorreset(); });
 }
 
+void LabelCommands::moveToTypedPosition() {
+    // The field is checked as its own commit checks it: a text the position field
+    // refuses is refused here too, rather than sent as whatever number it starts with.
+    const auto position = typedPosition(views_.angle ? views_.angle->text() : std::string());
+    if (!position) {
+        showPositionAlert();
+        return;
+    }
+    command_.SetServoPosition(*position);
+}
+
 void LabelCommands::writeAll() {
+    if (const auto missing = settingsWithoutValue(); !missing.empty()) {
+        showWriteRefusedAlert(missing);
+        return;
+    }
     // The main thread is blocked for the whole burst: replies are taken in afterwards.
     for (cmdcnt_ = 1; cmdcnt_ < 16; ++cmdcnt_) {
         command_.WriteMotorParameter(cmdcnt_);

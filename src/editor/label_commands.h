@@ -31,6 +31,7 @@ public:
     void test();
 
 private:
+    void moveToTypedPosition();
     void writeAll();
 
     CommandLabelViews views_;

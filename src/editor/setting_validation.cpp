@@ -24,21 +24,39 @@ void showRangeAlert(std::int32_t minvalue, std::int32_t maxvalue) {
     platform::services().alerts->runModal({localized("Error"), informative, {localized("Confirm")}});
 }
 
+// The characters of `text` that a setting may not hold: all but digits, and the
+// minus sign where the setting can be negative.
+std::string disallowedCharacters(const std::string& text, const std::string& cal) {
+    static const std::regex digits("[0-9]");
+    static const std::regex signedDigits("[-0-9]");
+    return std::regex_replace(text, cal.empty() ? digits : signedDigits, "");
+}
+
+bool inBounds(const std::string& text, std::int32_t minvalue, std::int32_t maxvalue) {
+    const std::int32_t value = protocol::leadingInt32(text);
+    return text.empty() || (value >= minvalue && value <= maxvalue);
+}
+
 }  // namespace
+
+const SettingBounds* settingBoundsForItem(int item) {
+    for (const auto& row : protocol::typedSettingBounds()) {
+        if (row.item == item) return &row;
+    }
+    return nullptr;
+}
+
+bool settingTextAccepted(const std::string& text, std::int32_t minvalue, std::int32_t maxvalue,
+                         const std::string& cal) {
+    return disallowedCharacters(text, cal).empty() && inBounds(text, minvalue, maxvalue);
+}
 
 std::string checkValue(const std::string& text, std::int32_t minvalue, std::int32_t maxvalue,
                        const std::string& cal) {
-    static const std::regex digits("[0-9]");
-    static const std::regex signedDigits("[-0-9]");
-    const std::string remainder = std::regex_replace(text, cal.empty() ? digits : signedDigits, "");
+    const std::string remainder = disallowedCharacters(text, cal);
     platform::logLine(remainder);
-
-    if (!remainder.empty()) {
-        showRangeAlert(minvalue, maxvalue);
-        return "condition error";
-    }
-    const std::int32_t value = protocol::leadingInt32(text);
-    if (!text.empty() && (value < minvalue || value > maxvalue)) {
+    // A wrong character and a value out of range get the same alert.
+    if (!remainder.empty() || !inBounds(text, minvalue, maxvalue)) {
         showRangeAlert(minvalue, maxvalue);
         return "condition error";
     }

@@ -16,6 +16,13 @@ namespace kestrel::editor {
 using protocol::SettingBounds;
 using protocol::settingBoundsFor;
 
+// The row of a setting item, or nullptr for an item without one (the policy choices).
+const SettingBounds* settingBoundsForItem(int item);
+
+// Whether the check accepts `text`, without alert or log line.
+bool settingTextAccepted(const std::string& text, std::int32_t minvalue, std::int32_t maxvalue,
+                         const std::string& cal);
+
 // The check result: "" when accepted, "condition error" when refused (the range
 // alert has then been shown).
 std::string checkValue(const std::string& text, std::int32_t minvalue, std::int32_t maxvalue,

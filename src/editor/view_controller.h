@@ -120,6 +120,7 @@ private:
     QWidget* taggedView(int tag) const;
     void dialHit(const QPointF& location, bool press);
     void showKnobAt(float kx, float ky);
+    void putKnobAt(const QPointF& origin);
 
     std::unique_ptr<Ui::ViewController> ui_;
     std::shared_ptr<protocol::Function> functionCMD_;
@@ -133,6 +134,8 @@ private:
     // True from the user's first keystroke in the position field to the end of the edit.
     bool positionEditing_ = false;
     QPointF knobOrigin_;
+    // Where the knob stood when the current edit of the position field began.
+    QPointF knobBeforeEdit_;
     bool inLayoutPass_ = false;
 };
 

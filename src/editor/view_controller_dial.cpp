@@ -75,7 +75,11 @@ void ViewController::dialHit(const QPointF& location, bool press) {
 }
 
 void ViewController::showKnobAt(float kx, float ky) {
-    knobOrigin_ = QPointF(kx + static_cast<float>(MotorPointX), ky + static_cast<float>(MotorPointY));
+    putKnobAt(QPointF(kx + static_cast<float>(MotorPointX), ky + static_cast<float>(MotorPointY)));
+}
+
+void ViewController::putKnobAt(const QPointF& origin) {
+    knobOrigin_ = origin;
     // Widgets sit on whole pixels: the frame is rounded only for drawing.
     ui_->MotorPoint->setGeometry(qtFrame(knobOrigin_, QSizeF(kKnobSize, kKnobSize)).toRect());
 }

@@ -62,7 +62,7 @@ void ViewController::connectPositionField() {
             const KnobOffset knob = placeKnob(position);
             platform::logf("a={:f},b={:f}", knob.kx, knob.ky);
         },
-        TextMouseFlag);
+        TextMouseFlag, [this] { putKnobAt(knobBeforeEdit_); });
     QLineEdit* angle = ui_->angle;
     // An edit of the position field begins with the user's first keystroke and ends
     // with Return or when the field loses focus; texts that the dial or a position
@@ -72,6 +72,12 @@ void ViewController::connectPositionField() {
         once(inEntryCheck_, [this] {
             if (!positionEditing_) {
                 positionEditing_ = true;
+                knobBeforeEdit_ = knobOrigin_;
+                // The knob follows the typing from here on, so the commit must reach
+                // the servo: a press outside the dial before the edit no longer
+                // counts. One during the edit still stops the commit, and the knob
+                // then goes back (see PositionField).
+                TextMouseFlag.clear();
                 positionField_->controlTextDidBeginEditing("angle");
             }
             positionField_->controlTextDidChange("angle");

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <string_view>
+
 namespace kestrel::monitor {
 
 const char* directionName(Direction direction) {
@@ -66,8 +68,8 @@ std::string entryAsText(const PacketLogEntry& entry) {
 }
 
 std::string csvField(const std::string& text) {
-    std::string field = text;
-    if (!field.empty() && std::string("=+-@\t\r").find(field.front()) != std::string::npos) field.insert(0, "'");
+    const bool formula = !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+    const std::string field = formula ? "'" + text : text;
     if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
     std::string quoted = "\"";
     for (char c : field) {

@@ -10,10 +10,15 @@ namespace kestrel::platform {
 constexpr int kAlertFirstButton = 1000;
 constexpr int kAlertSecondButton = 1001;
 
+// The icon an alert carries: a warning for errors and questions, information for a
+// success.
+enum class AlertIcon { Warning, Information };
+
 struct Alert {
     std::string message;
     std::string informative;
     std::vector<std::string> buttons;
+    AlertIcon icon = AlertIcon::Warning;
 };
 
 class AlertPresenter {

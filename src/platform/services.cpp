@@ -47,7 +47,7 @@ Services quietServices() {
     return Services{std::make_shared<QuietLog>(),       std::make_shared<FirstButtonAlerts>(),
                     std::make_shared<NoPause>(),        std::make_shared<KeyStrings>(),
                     std::make_shared<DroppedTimers>(),  std::make_shared<NoNotifications>(),
-                    std::make_shared<NoPorts>()};
+                    std::make_shared<NoPorts>(),        std::make_shared<MemorySettingsStore>()};
 }
 
 }  // namespace

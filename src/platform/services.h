@@ -12,6 +12,7 @@
 #include "platform/notification_center.h"
 #include "platform/pause.h"
 #include "platform/serial_port.h"
+#include "platform/settings_store.h"
 #include "platform/strings_table.h"
 #include "platform/timers.h"
 
@@ -25,6 +26,7 @@ struct Services {
     std::shared_ptr<Timers> timers;
     std::shared_ptr<NotificationCenter> notifications;
     std::shared_ptr<PortManager> ports;
+    std::shared_ptr<SettingsStore> settings;
 };
 
 Services& services();

@@ -137,15 +137,15 @@ std::optional<FileStringsTable> FileStringsTable::read(const std::string& path) 
     std::ostringstream content;
     // A folder opens as a stream too; reading it then fails.
     if (!file || !(content << file.rdbuf()) || file.bad()) {
-        logf("Strings file {} cannot be read", path);
+        logAs(LogDetail::Problem, "Strings file {} cannot be read", path);
         return std::nullopt;
     }
     auto parsed = parseStringsText(content.str());
     for (const auto& problem : parsed.problems) {
-        logf("Strings file {}:{}: {}; entry skipped", path, problem.line, problem.message);
+        logAs(LogDetail::Problem, "Strings file {}:{}: {}; entry skipped", path, problem.line, problem.message);
     }
     if (parsed.entries.empty()) {
-        logf("Strings file {} holds no entry", path);
+        logAs(LogDetail::Problem, "Strings file {} holds no entry", path);
         return std::nullopt;
     }
     return FileStringsTable(std::move(parsed.entries));

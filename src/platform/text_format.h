@@ -20,6 +20,15 @@ void logf(fmt::format_string<Args...> format, Args&&... args) {
     logLine(fmt::format(format, std::forward<Args>(args)...));
 }
 
+// The same for a line of a known kind (per frame, per byte, a problem), which the
+// system log files at its own level.
+inline void logLineAs(LogDetail detail, const std::string& line) { services().log->writeAs(line, detail); }
+
+template <typename... Args>
+void logAs(LogDetail detail, fmt::format_string<Args...> format, Args&&... args) {
+    logLineAs(detail, fmt::format(format, std::forward<Args>(args)...));
+}
+
 // The localized text for `key` (the key itself when the table has none).
 inline std::string localized(const std::string& key) { return services().strings->localized(key); }
 

@@ -72,7 +72,7 @@ void Function::WriteServoSettingValue(std::uint8_t item, std::int32_t value) {
 
     std::string bytes;
     for (std::size_t i = 0; i < kLengthWrite; ++i) bytes += fmt::format("{:x} ", SerialCMD[i]);
-    platform::logf("CMD={}", bytes);
+    platform::logAs(platform::LogDetail::Frame, "CMD={}", bytes);
     send();
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/alert.h"
 #include "platform/text_format.h"
+#include "protocol/error_messages.h"
 #include "protocol/function.h"
 #include "protocol/leading_integer.h"
 #include "protocol/mcu_contract.h"
@@ -23,8 +24,9 @@ void setViewText(const char* key, const std::string& text) {
     if (auto* view = state::ObjectDictionaryArray.find(key)) view->setText(text);
 }
 
-void showOkAlert(const std::string& message, const std::string& informative) {
-    platform::services().alerts->runModal({message, informative, {"OK"}});
+void showOkAlert(const std::string& message, const std::string& informative,
+                 platform::AlertIcon icon = platform::AlertIcon::Warning) {
+    platform::services().alerts->runModal({message, informative, {"OK"}, icon});
     logLine("OK");
 }
 
@@ -37,27 +39,28 @@ std::optional<std::string> Function::returnErrorCode(const ReplyRecord& record) 
     const std::size_t needed = requiredReplyElements(code);
     if (needed == 0) return "Null";
     if (record.size() < needed) {
-        logf("Reply with code {} ignored: {} elements, its layout needs {}", code, record.size(), needed);
+        platform::logAs(platform::LogDetail::Problem, "Reply with code {} ignored: {} elements, its layout needs {}",
+                        code, record.size(), needed);
         return std::nullopt;
     }
 
     if (code == "144") return takeInDetectionReply(record);
     if (code == "145") return takeInReadReply(*this, record);
     if (code == "146") {
-        if (record[3] == "15") showOkAlert(localized("SetOK"), "");
+        if (record[3] == "15") showOkAlert(localized("SetOK"), "", platform::AlertIcon::Information);
         return std::nullopt;
     }
     if (code == "249") {
         const std::string message = mcuErrorMessage(record[3]);
         setViewText("errormsg", message);
-        logLine(message);
+        platform::logLineAs(platform::LogDetail::Problem, message);
         return message;
     }
     if (code == "150") return std::nullopt;
     if (code == "151") {
         const std::int32_t position = leadingInt32(record[3]) * 256 + leadingInt32(record[4]);
         const std::string result = std::to_string(position);
-        logLine(result);
+        platform::logLineAs(platform::LogDetail::Frame, result);
         state::ToolbarFlag = "UpdateMotorValue";
         return result;
     }

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "platform/text_format.h"
+#include "protocol/item_value.h"
 #include "protocol/leading_integer.h"
 #include "protocol/mcu_contract.h"
 #include "protocol/parameter_map.h"
@@ -27,8 +28,14 @@ void setFieldText(const char* key, const std::string& text) {
 
 // The text a setting item shows; the calibration angle also logs its sign bit.
 std::string settingValueText(int number, const ReplyRecord& record) {
-    if (number == item::CalibrationAngle) logf("{:x}", leadingInt32(record[5]) & 0x80);
-    return readReplyValueText(number, record);
+    const std::string& low = record[5];
+    const auto byte = [](const std::string& element) { return static_cast<std::uint8_t>(leadingInt32(element) & 0xFF); };
+    if (isSixteenBitItem(number)) return std::to_string(readReplyValue(number, byte(record[4]), byte(low)));
+    if (number == item::CalibrationAngle) {
+        platform::logAs(platform::LogDetail::Byte, "{:x}", byte(low) & 0x80);
+        return std::to_string(readReplyValue(number, 0, byte(low)));
+    }
+    return low;
 }
 
 void takeInSettingItem(Function& decoder, int number, const ReplyRecord& record) {
@@ -54,7 +61,7 @@ void takeInStatusItem(Function& decoder, int number, const ReplyRecord& record) 
     switch (number) {
         case item::StatusError: {
             decoder.OnlyReadFlag = "17";
-            logf("StatusError={}", recordText);
+            platform::logAs(platform::LogDetail::Frame, "StatusError={}", recordText);
             const auto list = statusErrorList(byte);
             state::ErrorMsgShowToMegView["Error"] = list.list;
             setFieldText("StatusError_value", fmt::format("{} Items", list.count));
@@ -62,7 +69,7 @@ void takeInStatusItem(Function& decoder, int number, const ReplyRecord& record) 
         }
         case item::StatusDetail: {
             decoder.OnlyReadFlag = "18";
-            logf("StatusDetail={}", recordText);
+            platform::logAs(platform::LogDetail::Frame, "StatusDetail={}", recordText);
             const auto list = statusDetailList(byte, torquePolicyZero());
             state::ErrorMsgShowToMegView["Detail"] = list.list;
             setFieldText("StatusDetail_value", fmt::format("{} Items", list.count));
@@ -70,16 +77,16 @@ void takeInStatusItem(Function& decoder, int number, const ReplyRecord& record) 
         }
         case item::PresentVoltage:
             decoder.OnlyReadFlag = "19";
-            logf("PresentVolt={}", recordText);
+            platform::logAs(platform::LogDetail::Frame, "PresentVolt={}", recordText);
             setFieldText("PresentVolt_value", record[5]);
             break;
         case item::PresentTemperature:
             decoder.OnlyReadFlag = "20";
-            logf("PresentTemp={}", recordText);
+            platform::logAs(platform::LogDetail::Frame, "PresentTemp={}", recordText);
             setFieldText("PresentTemp_value", record[5]);
             break;
         default:  // item 20 ends the chain
-            logf("PresentLoad={}", recordText);
+            platform::logAs(platform::LogDetail::Frame, "PresentLoad={}", recordText);
             setFieldText("PresentLoad_value", record[5]);
             return;
     }
@@ -103,8 +110,8 @@ std::optional<std::string> takeInReadReply(Function& decoder, const ReplyRecord&
     }
     decoder.OnlyReadFlag = "";
     setFieldText("StatusError_value", record[5]);
-    logf("Error={}", describeList(record));
-    logLine("Read Error!");
+    platform::logAs(platform::LogDetail::Problem, "Error={}", describeList(record));
+    platform::logLineAs(platform::LogDetail::Problem, "Read Error!");
     return "Read Servo Setting Value Success";
 }
 

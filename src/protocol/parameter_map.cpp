@@ -36,6 +36,12 @@ constinit const std::array<const char*, 15> kSettingFieldKeys = [] {
     return keys;
 }();
 
+constinit const std::array<const char*, 5> kStatusFieldKeys = [] {
+    std::array<const char*, 5> keys{};
+    for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = kItems[kSettingFieldKeys.size() + i].fieldKey;
+    return keys;
+}();
+
 const ParameterItem* parameterItem(int number) {
     if (number < 1 || number > 20) return nullptr;
     return &kItems[number - 1];

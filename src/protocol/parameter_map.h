@@ -21,4 +21,8 @@ const ParameterItem* parameterItem(int number);
 // and disabled when the servo is lost.
 extern const std::array<const char*, 15> kSettingFieldKeys;
 
+// The five status field keys in item order 16..20: disabled, with their last texts
+// kept, whenever the setting fields are.
+extern const std::array<const char*, 5> kStatusFieldKeys;
+
 }  // namespace kestrel::protocol

@@ -1,5 +1,6 @@
 #include "protocol/reply_reading.h"
 
+#include "protocol/item_value.h"
 #include "protocol/leading_integer.h"
 #include "protocol/mcu_contract.h"
 
@@ -22,10 +23,9 @@ int readReplyItem(const ReplyRecord& record, const std::optional<std::string>& m
 std::string readReplyValueText(int number, const ReplyRecord& record) {
     if (record.size() <= 5) return {};
     const std::string& low = record[5];
-    if (isSixteenBitItem(number)) return std::to_string(leadingInt32(record[4]) * 256 + leadingInt32(low));
-    if (number == item::CalibrationAngle) {
-        const int byte = leadingInt32(low) & 0xFF;
-        if (byte & 0x80) return std::to_string(byte - 256);
+    const auto byte = [](const std::string& element) { return static_cast<std::uint8_t>(leadingInt32(element) & 0xFF); };
+    if (isSixteenBitItem(number) || number == item::CalibrationAngle) {
+        return std::to_string(readReplyValue(number, byte(record[4]), byte(low)));
     }
     return low;
 }

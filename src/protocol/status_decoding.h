@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "protocol/function.h"
 
@@ -22,6 +23,11 @@ StatusBitList statusErrorList(int byte);
 // The status detail byte (item 17): bits 4..7; the message for bit 6 depends on
 // whether the torque policy field shows exactly "0".
 StatusBitList statusDetailList(int byte, bool torquePolicyZero);
+
+// The localized messages of the bits that are set, in bit order, without the
+// numbering and the separator of the lists above.
+std::vector<std::string> statusErrorMessages(int byte);
+std::vector<std::string> statusDetailMessages(int byte, bool torquePolicyZero);
 
 // Takes in one read reply (code 0x91) and advances the read chain.
 std::optional<std::string> takeInReadReply(Function& decoder, const ReplyRecord& record);

@@ -45,6 +45,10 @@ int main(int argc, char* argv[]) {
         std::fputs(kSimUsage, stdout);
         return 0;
     }
+    if (parsed.version) {
+        std::printf("kestrel-sim %s\n", KESTREL_VERSION);
+        return 0;
+    }
     if (parsed.error) {
         std::fprintf(stderr, "kestrel-sim: %s\n%s", parsed.error->c_str(), kSimUsage);
         return 2;

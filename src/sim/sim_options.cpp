@@ -18,6 +18,8 @@ const char* const kSimUsage =
     "  --error ITEM          answer the read of ITEM (1..20) with an error reply; repeatable\n"
     "  --not-connected       answer with the single byte 0x00 (no servo connected)\n"
     "  --unplug-after SECS   pull the port after SECS seconds and exit\n"
+    "  -h, --help            show this help and exit\n"
+    "  -v, --version         show the version and exit\n"
     "Each frame received and sent is logged to stderr: \"RX ff 05 91 01 fe\", \"TX ...\".\n";
 
 namespace {
@@ -45,6 +47,8 @@ ParsedOptions parseSimOptions(const std::vector<std::string>& args, const char* 
         };
         if (arg == "--help" || arg == "-h") {
             parsed.help = true;
+        } else if (arg == "--version" || arg == "-v") {
+            parsed.version = true;
         } else if (arg == "--link") {
             if (auto v = value()) {
                 options.link = *v;
@@ -82,7 +86,7 @@ ParsedOptions parseSimOptions(const std::vector<std::string>& args, const char* 
             parsed.error = "unknown option " + arg;
         }
     }
-    if (!parsed.error && !parsed.help && !linkGiven) {
+    if (!parsed.error && !parsed.help && !parsed.version && !linkGiven) {
         const auto folder = platform::serial::defaultPortFolder(runtimeDir);
         if (!folder) parsed.error = "XDG_RUNTIME_DIR is not set: give the port's place with --link PATH";
         else options.link = *folder + "/usb-kestrel-sim";

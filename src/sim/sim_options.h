@@ -22,6 +22,7 @@ struct ParsedOptions {
     SimOptions options;
     std::optional<std::string> error;  // set when the command line is wrong
     bool help = false;
+    bool version = false;
 };
 
 // `runtimeDir` is $XDG_RUNTIME_DIR (may be null): the default link lives below it.

@@ -14,6 +14,13 @@ Bytes readReply(std::uint8_t item, std::uint8_t high, std::uint8_t low) {
 }
 Bytes readRequest(std::uint8_t item) { return {0xFF, 0x05, 0x91, item, 0xFE}; }
 
+// The log line that names a reply's record: "Name=(\n    255,\n ...\n)".
+std::string recordLine(const std::string& name, const Bytes& reply) {
+    std::string line = name + "=(";
+    for (std::size_t i = 0; i < reply.size(); ++i) line += (i ? ",\n    " : "\n    ") + std::to_string(reply[i]);
+    return line + "\n)";
+}
+
 using ReadReply = LinkFixture;
 
 TEST_F(ReadReply, SettingItemsFillTheirFieldAndAskForTheNextItem) {
@@ -27,10 +34,17 @@ TEST_F(ReadReply, SettingItemsFillTheirFieldAndAskForTheNextItem) {
         {readReply(1, 0x00, 0x05), "sID_value", "5", "sID"},
         {readReply(2, 0x00, 0x01), "ACK_value", "1", nullptr},
         {readReply(4, 0x00, 0x00), "Torque_value", "0", nullptr},
-        {readReply(5, 0x01, 0x2C), "MaxTemp_value", "44", "maxTemp"},  // high byte unused
+        // Only items 8 to 11 use the high byte: every other item has one that must not count.
+        {readReply(5, 0x01, 0x2C), "MaxTemp_value", "44", "maxTemp"},
+        {readReply(6, 0x02, 0x3C), "MinVolt_value", "60", "minVolt"},
+        {readReply(7, 0x01, 0x5A), "MaxVolt_value", "90", "maxVolt"},
         {readReply(8, 0x01, 0x2C), "MaxLoad_value", "300", "maxLoad"},
+        {readReply(9, 0x02, 0x00), "Kp_value", "512", "kp"},
+        {readReply(10, 0x01, 0x01), "Ki_value", "257", "ki"},
         {readReply(11, 0xFF, 0xFF), "Kd_value", "65535", "kd"},
-        {readReply(14, 0x00, 0xFF), "OverLoad_value", "255", "overLoad"},
+        {readReply(12, 0x01, 0x64), "OverTemp_value", "100", "overTemp"},
+        {readReply(13, 0x03, 0x32), "OverVolt_value", "50", "overVolt"},
+        {readReply(14, 0x01, 0xFF), "OverLoad_value", "255", "overLoad"},
         {readReply(15, 0x00, 0xFB), "CalibrationAngle_value", "-5", "calibrationAngle"},
         {readReply(15, 0x00, 0x14), "CalibrationAngle_value", "20", "calibrationAngle"},
         {readReply(15, 0x00, 0x80), "CalibrationAngle_value", "-128", "calibrationAngle"},
@@ -58,12 +72,15 @@ TEST_F(ReadReply, CalibrationAngleLogsItsSignBit) {
 
 TEST_F(ReadReply, StatusRepliesRunTheChainToItsEnd) {
     protocol::FunctionCMD->OnlyReadFlag = "16";
-    receive(readReply(16, 0x00, 0x05));
-    receive(readReply(17, 0x00, 0x00));
-    receive(readReply(18, 0x00, 0x4A));
-    receive(readReply(19, 0x00, 0x29));
-    EXPECT_EQ(protocol::FunctionCMD->OnlyReadFlag, "20");
-    receive(readReply(20, 0x00, 0x10));
+    // The status items show their low byte only: a high byte must not count.
+    const Bytes replies[] = {readReply(16, 0x01, 0x05), readReply(17, 0x01, 0x00), readReply(18, 0x01, 0x4A),
+                             readReply(19, 0x02, 0x29), readReply(20, 0x01, 0x10)};
+    for (const Bytes& reply : replies) {
+        if (reply[3] == 20) {
+            EXPECT_EQ(protocol::FunctionCMD->OnlyReadFlag, "20");
+        }
+        receive(reply);
+    }
 
     EXPECT_EQ(text("StatusError_value"), "2 Items");
     EXPECT_EQ(text("StatusDetail_value"), "0 Items");
@@ -73,7 +90,11 @@ TEST_F(ReadReply, StatusRepliesRunTheChainToItsEnd) {
     EXPECT_EQ(protocol::FunctionCMD->OnlyReadFlag, "20");
     EXPECT_EQ(takeFrames(), (std::vector<Bytes>{readRequest(17), readRequest(18), readRequest(19), readRequest(20)}))
         << "the reply for item 20 ends the chain";
-    EXPECT_TRUE(fakes.log->contains("PresentLoad=(\n    255,\n    7,\n    145,\n    20,\n    0,\n    16,\n    254\n)"));
+    EXPECT_TRUE(fakes.log->contains("PresentLoad=(\n    255,\n    7,\n    145,\n    20,\n    1,\n    16,\n    254\n)"));
+    const char* const names[] = {"StatusError", "StatusDetail", "PresentVolt", "PresentTemp", "PresentLoad"};
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        EXPECT_TRUE(fakes.log->contains(recordLine(names[i], replies[i]))) << names[i];
+    }
 }
 
 TEST_F(ReadReply, TheMarkerRecognisesAStatusReplyByTheItemAskedForLast) {
@@ -94,18 +115,22 @@ TEST_F(ReadReply, AReplyThatMatchesNothingEndsTheChain) {
     receive(readReply(40, 0x00, 0x33));
     EXPECT_EQ(protocol::FunctionCMD->OnlyReadFlag, "");
     EXPECT_EQ(text("StatusError_value"), "51");
+    EXPECT_TRUE(fakes.log->contains(recordLine("Error", readReply(40, 0x00, 0x33))));
     EXPECT_TRUE(fakes.log->contains("Read Error!"));
     EXPECT_TRUE(takeFrames().empty());
 }
 
 TEST_F(ReadReply, RepliesAreDroppedWhileTheDialIsDragged) {
-    state::limitFlag = "MouseIn";
-    view("sID_value").setText("9");
-    receive(readReply(1, 0x00, 0x05));
-    EXPECT_EQ(text("sID_value"), "9");
-    EXPECT_EQ(state::returnSTR, std::nullopt);
-    EXPECT_TRUE(takeFrames().empty());
-    EXPECT_TRUE(state::textFieldValue.empty());
+    // Only the empty text lets replies through: a flag that was never set is not empty.
+    for (const state::OptionalText& flag : {state::OptionalText("MouseIn"), state::OptionalText()}) {
+        state::limitFlag = flag;
+        view("sID_value").setText("9");
+        receive(readReply(1, 0x00, 0x05));
+        EXPECT_EQ(text("sID_value"), "9") << flag.value_or("(no value)");
+        EXPECT_EQ(state::returnSTR, std::nullopt);
+        EXPECT_TRUE(takeFrames().empty());
+        EXPECT_TRUE(state::textFieldValue.empty());
+    }
 }
 
 TEST(StatusLists, ErrorBitsAreNumberedAndBit4IsNeverListed) {

@@ -48,6 +48,7 @@ TEST_F(ReplyDecoder, NoServoShowsTheAlertBeforeTheFlagsChange) {
     ASSERT_EQ(fakes.alerts->shown.size(), 1u);
     EXPECT_EQ(fakes.alerts->shown[0].message, "Error!");
     EXPECT_EQ(fakes.alerts->shown[0].informative, "No servo found");
+    EXPECT_EQ(fakes.alerts->shown[0].icon, platform::AlertIcon::Warning);
     EXPECT_EQ(fakes.alerts->shown[0].buttons, std::vector<std::string>{"OK"});
     EXPECT_EQ(flagWhileOpen, "");
     EXPECT_EQ(canUseWhileOpen, std::nullopt);
@@ -117,6 +118,7 @@ TEST_F(ReplyDecoder, OnlyTheAcknowledgementOfItem15ShowsSetOk) {
     receive({0xFF, 0x05, 0x92, 0x0F, 0xFE});
     ASSERT_EQ(fakes.alerts->shown.size(), 1u);
     EXPECT_EQ(fakes.alerts->shown[0].message, "Written");
+    EXPECT_EQ(fakes.alerts->shown[0].icon, platform::AlertIcon::Information) << "a success is no warning";
     EXPECT_EQ(fakes.alerts->shown[0].informative, "");
     EXPECT_EQ(fakes.alerts->shown[0].buttons, std::vector<std::string>{"OK"});
     EXPECT_EQ(state::returnSTR, std::nullopt);

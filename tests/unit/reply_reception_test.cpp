@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "protocol/parameter_map.h"
 #include "support/link_fixture.h"
 
 namespace kestrel::testing {
@@ -43,6 +44,9 @@ TEST_P(ReplyReception, HandlesTheBlock) {
     EXPECT_EQ(text("CalibrationAngle_value").empty(), c.fieldsCleared);
     EXPECT_EQ(view("sID_value").isEnabled(), !c.fieldsCleared);
     EXPECT_EQ(text("PresentLoad_value"), "7") << "status fields keep their texts";
+    for (const char* key : protocol::kStatusFieldKeys) {
+        EXPECT_EQ(view(key).isEnabled(), !c.fieldsCleared) << key << ": a live value without its servo looks stale";
+    }
 }
 
 const BlockCase kBlocks[] = {
@@ -80,10 +84,18 @@ TEST_F(ReceptionWhileCancelled, FramesAreIgnoredButTheNotConnectedNoticeStillCle
         EXPECT_TRUE(takeFrames().empty());
         EXPECT_EQ(text("sID_value"), "5");
 
+        // The notice empties the fields and changes no flag.
+        state::ToolbarFlag = "";
+        state::CanUseKestrel = "true";
+        state::limitFlag = "";
         receive({0x00});
         EXPECT_EQ(text("sID_value"), "");
         EXPECT_FALSE(view("sID_value").isEnabled());
         EXPECT_EQ(text("ConnectStatus"), "Not_connect");
+        EXPECT_EQ(state::ToolbarFlag, "");
+        EXPECT_EQ(state::CanUseKestrel, "true");
+        EXPECT_EQ(state::limitFlag, "");
+        EXPECT_EQ(state::CancelConnectFlag, flag);
     }
 }
 

@@ -5,12 +5,16 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <string>
+#include <vector>
 
 #include "platform/serial/serial_device.h"
 
@@ -138,6 +142,74 @@ TEST_F(PtyDevice, AClosedPortCanBeOpenedAgainWhileTheOtherSideKeepsItOpen) {
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot become an ordinary user here";
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A process of the given name that holds `path` open and locked (as brltty or
+// ModemManager would), until the test ends it.
+class HoldingProcess {
+public:
+    HoldingProcess(const std::string& name, const std::string& path) {
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::prctl(PR_SET_NAME, name.c_str(), 0, 0, 0);
+            const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDWR | O_NOCTTY);
+            if (fd >= 0) {
+                ::flock(fd, LOCK_EX);
+                ::ioctl(fd, TIOCEXCL);
+            }
+            [[maybe_unused]] auto written = ::write(ready[1], "x", 1);
+            for (;;) ::pause();
+        }
+        char byte;
+        [[maybe_unused]] auto got = ::read(ready[0], &byte, 1);
+        ::close(ready[0]);
+        ::close(ready[1]);
+    }
+    ~HoldingProcess() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+TEST_F(PtyDevice, ABusyPortNamesItsHolderAndTheWayOut) {
+    struct Case {
+        std::string holder;
+        std::vector<std::string> says;
+    };
+    const std::vector<Case> cases = {
+        {"brltty", {"busy: ", "brltty (pid ", "braille display", "sudo apt remove brltty"}},
+        {"ModemManager", {"busy: ", "ModemManager (pid ", "probing it", "udev rule"}},
+        {"minicom", {"busy: ", "in use by minicom (pid "}},
+    };
+    for (const auto& c : cases) {
+        HoldingProcess holder(c.holder, path_);
+        ASSERT_GT(holder.pid(), 0);
+        auto result = openSerialDevice(path_, 115200);
+        ASSERT_TRUE(std::holds_alternative<OpenFailure>(result)) << c.holder;
+        const auto& failure = std::get<OpenFailure>(result);
+        EXPECT_EQ(failure.kind, OpenFailure::Kind::Busy) << c.holder;
+        for (const auto& part : c.says) {
+            EXPECT_NE(failure.message.find(part), std::string::npos) << c.holder << ": " << failure.message;
+        }
+        EXPECT_NE(failure.message.find("pid " + std::to_string(holder.pid())), std::string::npos) << failure.message;
+    }
+}
+
+TEST(SerialDevice, AVanishedPortWhileBrlttyRunsGivesTheBrlttyAdvice) {
+    HoldingProcess brltty("brltty", "");
+    auto missing = openSerialDevice("/dev/kestrel-no-such-port", 115200);
+    ASSERT_TRUE(std::holds_alternative<OpenFailure>(missing));
+    const auto& failure = std::get<OpenFailure>(missing);
+    EXPECT_EQ(failure.kind, OpenFailure::Kind::NotFound);
+    EXPECT_NE(failure.message.find("not found: /dev/kestrel-no-such-port"), std::string::npos) << failure.message;
+    EXPECT_NE(failure.message.find("sudo apt remove brltty"), std::string::npos) << failure.message;
 }
 
 TEST(SerialDevice, MissingAndUnsuitableDevicesAreReported) {

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "protocol/parameter_map.h"
 #include "support/link_fixture.h"
 
 namespace kestrel::testing {
@@ -51,13 +52,26 @@ TEST_F(SerialHandling, OnlyPortsWhoseNameBeginsWithUsbAreRegisteredInCreationOrd
 }
 
 TEST_F(SerialHandling, LaunchTitlesMenusClearsTheStateAndStartsSerialHandling) {
-    delegate->menus.port = std::make_shared<platform::fakes::InMemoryView>();
-    fakes.strings->entries["port_setting"] = "Serial Port…";
+    // Every title by its own key: two swapped keys show up as two wrong titles.
+    using Outlet = std::shared_ptr<platform::View> app::MenuOutlets::*;
+    const std::pair<Outlet, const char*> titles[] = {
+        {&app::MenuOutlets::kestrel, "kestrel"},           {&app::MenuOutlets::aboutkestrel, "about_kestrel"},
+        {&app::MenuOutlets::quitkestrel, "quit_kestrel"},  {&app::MenuOutlets::tool, "tool"},
+        {&app::MenuOutlets::rebootservo, "reboot_servo"},  {&app::MenuOutlets::resetservo, "reset_servo"},
+        {&app::MenuOutlets::config, "config"},             {&app::MenuOutlets::port, "port_setting"},
+        {&app::MenuOutlets::detectionmotor, "detection_motor"},
+    };
+    for (const auto& [outlet, key] : titles) {
+        delegate->menus.*outlet = std::make_shared<platform::fakes::InMemoryView>();
+        fakes.strings->entries[key] = std::string("Title of ") + key;
+    }
     state::ToolbarFlag = "RebootServo";
     protocol::FunctionCMD.reset();
     fakes.ports->ports = {makePort("usb-A", "/dev/ttyUSB0")};
     delegate->applicationDidFinishLaunching();
-    EXPECT_EQ(delegate->menus.port->text(), "Serial Port…");
+    for (const auto& [outlet, key] : titles) {
+        EXPECT_EQ((delegate->menus.*outlet)->text(), std::string("Title of ") + key) << key;
+    }
     EXPECT_EQ(state::ToolbarFlag, "");
     EXPECT_EQ(state::returnSTR, "");
     EXPECT_NE(protocol::FunctionCMD, nullptr);
@@ -226,6 +240,7 @@ TEST_F(SerialHandling, RemovingRegisteredPortsDropsThemAndEmptiesTheSettingField
     EXPECT_FALSE(view("sID_value").isEnabled());
     EXPECT_FALSE(view("CalibrationAngle_value").isEnabled());
     EXPECT_EQ(text("PresentVolt_value"), "74");
+    for (const char* key : protocol::kStatusFieldKeys) EXPECT_FALSE(view(key).isEnabled()) << key;
     EXPECT_EQ(fakes.notifications->delivered.size(), 3u);
 }
 

@@ -60,6 +60,51 @@ TEST_F(SettingEntry, AcceptsOrRefusesAndRestoresTheLastReadText) {
     }
 }
 
+TEST_F(SettingEntry, EveryRowAcceptsBothBoundsAndRefusesOneBeyondEach) {
+    struct Row {
+        const char* identifier;
+        const char* field;
+        const char* lastReadKey;
+        std::int32_t min, max;
+    };
+    const Row rows[] = {
+        {"sid", "sID_value", "sID", 0, 253},
+        {"maxtemp", "MaxTemp_value", "maxTemp", 0, 253},
+        {"minvolt", "MinVolt_value", "minVolt", 0, 253},
+        {"maxvolt", "MaxVolt_value", "maxVolt", 0, 253},
+        {"maxload", "MaxLoad_value", "maxLoad", 0, 512},
+        {"kp", "Kp_value", "kp", 0, 32766},
+        {"ki", "Ki_value", "ki", 0, 32766},
+        {"kd", "Kd_value", "kd", 0, 32766},
+        {"overtemp", "OverTemp_value", "overTemp", 0, 255},
+        {"overvolt", "OverVolt_value", "overVolt", 0, 255},
+        {"overload", "OverLoad_value", "overLoad", 0, 255},
+        {"calangle", "CalibrationAngle_value", "calibrationAngle", -20, 20},
+    };
+    for (const auto& row : rows) {
+        const std::pair<std::int32_t, bool> values[] = {
+            {row.min - 1, false}, {row.min, true}, {row.max, true}, {row.max + 1, false}};
+        for (const auto& [value, accepted] : values) {
+            state::textFieldValue[row.lastReadKey] = "last";
+            auto& field = view(row.field);
+            field.setText(std::to_string(value));
+            fakes.alerts->shown.clear();
+            editor::settingEntered(row.identifier, field);
+            const std::string what = std::string(row.identifier) + " " + std::to_string(value);
+            if (accepted) {
+                EXPECT_TRUE(fakes.alerts->shown.empty()) << what;
+                EXPECT_EQ(field.text(), std::to_string(value)) << what;
+                continue;
+            }
+            ASSERT_EQ(fakes.alerts->shown.size(), 1u) << what;
+            EXPECT_EQ(fakes.alerts->shown[0].informative,
+                      "Allowed: %d%@ " + std::to_string(row.min) + "~" + std::to_string(row.max))
+                << what;
+            EXPECT_EQ(field.text(), "last") << what << ": the field goes back to the value read last";
+        }
+    }
+}
+
 TEST_F(SettingEntry, AFieldOutsideTheTableIsLeftAlone) {
     view("ACK_value").setText("abc");
     editor::settingEntered("ack", view("ACK_value"));

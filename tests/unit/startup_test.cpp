@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/command_line.h"
 #include "app/startup_tables.h"
 #include "platform/fakes/fakes.h"
 #include "state/shared_state.h"
@@ -53,16 +52,6 @@ TEST(SharedState, NoValueIsNotTheEmptyText) {
     CancelConnectFlag = "";
     EXPECT_TRUE(CancelConnectFlag == "");
     resetSharedState();
-}
-
-TEST(CommandLineOptions, KnowsLanguagePortFoldersAndSimulation) {
-    const auto options = parseCommandLine({"kestrel", "--lang", "zh-Hant", "--port-dir=/tmp/a", "--port-dir",
-                                           "/tmp/b", "--simulate", "-platform", "offscreen"});
-    EXPECT_EQ(options.language, "zh-Hant");
-    EXPECT_EQ(options.portDirs, (std::vector<std::string>{"/tmp/a", "/tmp/b"}));
-    EXPECT_TRUE(options.simulate);
-    EXPECT_FALSE(options.error);
-    EXPECT_TRUE(parseCommandLine({"kestrel", "--lang"}).error);
 }
 
 }  // namespace

@@ -82,6 +82,8 @@ TEST(Language, ComesFromTheLocaleOrTheForcedName) {
     EXPECT_EQ(app::chooseLanguage(std::string("zh-Hant")), "zh-Hant");
     EXPECT_EQ(app::chooseLanguage(std::string("zh_TW")), "zh-Hant");
     EXPECT_EQ(app::chooseLanguage(std::string("../../etc")), "en");
+    // A forced name is a table's name, never a path, even one that leads to a table.
+    EXPECT_EQ(app::chooseLanguage(std::string("../strings/zh-Hant")), "en");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
+#include <QTest>
 #include <QResizeEvent>
 #include <QTextEdit>
 
@@ -51,6 +53,17 @@ TEST(AboutPanel, OpensOnceAndComesForward) {
     ASSERT_EQ(panels.size(), 1);
     EXPECT_TRUE(panels.front()->isWindow());
     EXPECT_TRUE(panels.front()->isVisible());
+}
+
+TEST(AboutPanel, EscapeClosesIt) {
+    platform::fakes::FakeServices services;
+    QWidget parent;
+    dialogs::showAboutPanel(&parent);
+    QPointer<dialogs::About> panel = parent.findChild<dialogs::About*>();
+    ASSERT_TRUE(panel);
+    QApplication::setActiveWindow(panel);
+    QTest::keyClick(panel, Qt::Key_Escape);
+    EXPECT_TRUE(!panel || !panel->isVisible());
 }
 
 }  // namespace

@@ -54,6 +54,15 @@ TEST_F(ConfigDialog, ConfirmIsEnabledOnlyWhileThereIsAPortAndTheListFollowsTheRe
     EXPECT_FALSE(confirm()->isEnabled());
 }
 
+TEST_F(ConfigDialog, EachPortsTooltipShowsItsDeviceAsPlainText) {
+    auto odd = std::make_shared<platform::fakes::FakeSerialPort>("usb-odd", "/tmp/<b>odd</b>");
+    state::allSerialPortsInfo = {first, odd};
+    dialog->reloadPorts();
+    EXPECT_NE(combo()->itemData(0, Qt::ToolTipRole).toString().indexOf("/dev/ttyUSB1"), -1);
+    const QString tip = combo()->itemData(1, Qt::ToolTipRole).toString();
+    EXPECT_NE(tip.indexOf("/tmp/&lt;b&gt;odd&lt;/b&gt;"), -1) << tip.toStdString();
+}
+
 TEST_F(ConfigDialog, APickTakesEffectAtOnceAndCancelOpensNothing) {
     state::allSerialPortsInfo = {first, second};
     dialog->reloadPorts();

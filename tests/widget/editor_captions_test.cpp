@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QResizeEvent>
 
+#include "editor/hover_help_text.h"
 #include "editor_fixture.h"
 
 namespace kestrel::widget_tests {
@@ -43,6 +44,24 @@ protected:
     }
     double systemSize() const { return QFontDatabase::systemFont(QFontDatabase::GeneralFont).pointSizeF(); }
 };
+
+TEST_F(CaptionsTest, EachRowCaptionLiesInsideItsHoverBand) {
+    // Captions 4 to 23 head the twenty rows of hover help, top down; a row's help key
+    // is its caption's key behind "NoticeMsg_".
+    for (std::size_t i = 3; i < 23; ++i) {
+        const auto& [field, key] = kCaptions[i];
+        const QRect frame = child<QLabel>(field)->geometry();
+        const double bottomUp = 768 - (frame.y() + frame.height());
+        const double topUp = 768 - frame.y();
+        const editor::HoverRow* row = editor::hoverRowAt(frame.center().x(), (bottomUp + topUp) / 2);
+        ASSERT_NE(row, nullptr) << field;
+        EXPECT_EQ(std::string(row->helpKey), std::string("NoticeMsg_") + key) << field;
+        EXPECT_GE(bottomUp, row->lowerY) << field;
+        EXPECT_LE(topUp, row->lowerY + 25) << field;
+        EXPECT_GE(frame.x(), 374) << field;
+        EXPECT_LE(frame.x() + frame.width(), 619) << field;
+    }
+}
 
 TEST_F(CaptionsTest, EveryLayoutPassSetsTheTitleAndAllCaptions) {
     editor->show();

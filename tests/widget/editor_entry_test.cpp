@@ -5,9 +5,14 @@
 
 #include <QLabel>
 #include <QTest>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 
+#include "editor/monitor_line.h"
 #include "editor/window_coordinates.h"
+#include "protocol/status_decoding.h"
 #include "editor_fixture.h"
 
 namespace kestrel::widget_tests {
@@ -79,6 +84,49 @@ TEST_F(EditorEntry, TextsTheServoPutInAreNotCheckedAndAClickInAndOutSendsNothing
     EXPECT_TRUE(services.log->contains("EndEditing=300"));
 }
 
+TEST_F(EditorEntry, TheKnobNeverRestsOnATypedPositionThatWasNotSent) {
+    state::CanUseKestrel = "true";
+    auto* angle = child<QLineEdit>("angle");
+    auto* caption = child<QLabel>("position");
+    editor->UpdateMotorValue(100);
+    const QPointF at100 = editor->knobOrigin();
+
+    // A press outside the dial, then back into the field: the typed position is sent.
+    QTest::mouseClick(caption, Qt::LeftButton);
+    ASSERT_EQ(editor->TextMouseFlag, "MouseDown");
+    angle->setFocus();
+    angle->selectAll();
+    QTest::keyClicks(angle, "500");
+    QTest::keyClick(angle, Qt::Key_Return);
+    ASSERT_EQ(port->written.size(), 1u);
+    EXPECT_EQ(port->written[0][2], 0x96);
+    EXPECT_EQ(port->written[0][3] * 256 + port->written[0][4], 500);
+    const QPointF at500 = editor->knobOrigin();
+    EXPECT_NE(at500, at100);
+
+    // A press outside the dial while the field keeps the focus: the commit is
+    // ignored and the knob goes back to the position last sent.
+    angle->selectAll();
+    QTest::keyClicks(angle, "700");
+    EXPECT_NE(editor->knobOrigin(), at500);
+    QTest::mouseClick(caption, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), angle);
+    QTest::keyClick(angle, Qt::Key_Return);
+    EXPECT_EQ(port->written.size(), 1u);
+    EXPECT_EQ(editor->knobOrigin(), at500);
+
+    // A commit refused by the position alert: the knob followed "80" and goes back.
+    angle->selectAll();
+    QTest::keyClicks(angle, "80");
+    EXPECT_NE(editor->knobOrigin(), at500);
+    QTest::keyClicks(angle, "x");
+    services.alerts->shown.clear();
+    QTest::keyClick(angle, Qt::Key_Return);
+    EXPECT_EQ(services.alerts->shown.size(), 1u) << "the commit's position alert";
+    EXPECT_EQ(port->written.size(), 1u);
+    EXPECT_EQ(editor->knobOrigin(), at500);
+}
+
 TEST_F(EditorEntry, TypingAPositionMovesTheKnobAndAnOutOfRangeTextAlertsAtOnce) {
     auto* angle = child<QLineEdit>("angle");
     angle->setFocus();
@@ -118,6 +166,39 @@ TEST_F(EditorEntry, PointerMovesOverChildWidgetsGiveHoverHelp) {
     state::ErrorMsgShowToMegView["Error"] = "\n---\n1. Too hot\n";
     hover(child("StatusError_value"), 560, 200);
     EXPECT_EQ(notice(), "Status errors:\n---\n1. Too hot\n\n");
+}
+
+TEST_F(EditorEntry, TheStatusListsSeparatorLineFitsTheNoticeViewOnOneLine) {
+    services.strings->entries["StatusErrorMsg0"] = "Voltage out of range";
+    state::ErrorMsgShowToMegView["Error"] = protocol::statusErrorList(0x01).list;
+    hover(child("StatusError_value"), 560, 200);
+    EXPECT_NE(editor->str.find(protocol::kStatusListSeparator), std::string::npos) << "the list stays as decoded";
+
+    auto* notice = child<QTextEdit>("NoticeMSGview");
+    // "Status errors:", the separator, "1. ...": one block per line.
+    const QTextBlock separator = notice->document()->findBlockByNumber(1);
+    ASSERT_TRUE(separator.isValid());
+    ASSERT_GE(separator.text().size(), 20) << separator.text().toStdString();
+    EXPECT_EQ(separator.text().count('-'), separator.text().size());
+    notice->document()->documentLayout()->blockBoundingRect(separator);
+    EXPECT_EQ(separator.layout()->lineCount(), 1) << "the separator wraps";
+    EXPECT_EQ(notice->document()->findBlockByNumber(2).text(), "1. Voltage out of range");
+}
+
+TEST_F(EditorEntry, TheMonitorsShowTheStartAndEndOfALongFrame) {
+    auto* rx = child<editor::MonitorLine>("RXcmd");
+    const QString frame = "RX: 255 7 145 20 0 4 254 ff 07 91 14 00 04 fe";
+    rx->setText(frame);
+    const QString shown = rx->shownText();
+    EXPECT_NE(shown, frame);
+    EXPECT_TRUE(shown.startsWith("RX: 255 7 145")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("04 fe")) << shown.toStdString();
+    EXPECT_LE(rx->fontMetrics().horizontalAdvance(shown), rx->width());
+    EXPECT_EQ(rx->text(), frame);
+    EXPECT_EQ(rx->toolTip(), frame);
+
+    rx->setText("RX: 255 3 254 ff 03 fe");
+    EXPECT_EQ(rx->shownText(), rx->text()) << "a frame that fits is shown as it is";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // and texts, their buttons, and the mouse events they keep from the dial behind them.
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTest>
@@ -77,6 +78,32 @@ TEST_F(EmbeddedDialogs, CancelAndCloseSendNothing) {
     }
     EXPECT_TRUE(port->written.empty());
     EXPECT_TRUE(services.log->contains("cancel"));
+}
+
+TEST_F(EmbeddedDialogs, EscapeAnswersTheConfirmationAsCancelOnlyWhileItIsShown) {
+    QApplication::setActiveWindow(editor.get());
+    requestConfirmation("RebootServo");
+    QTest::keyClick(editor.get(), Qt::Key_Escape);
+    EXPECT_TRUE(msgContainer()->isHidden());
+    EXPECT_TRUE(services.log->contains("cancel"));
+    EXPECT_TRUE(port->written.empty());
+
+    services.log->lines.clear();
+    QTest::keyClick(editor.get(), Qt::Key_Escape);
+    EXPECT_FALSE(services.log->contains("cancel")) << "a hidden dialog takes no keys";
+}
+
+TEST_F(EmbeddedDialogs, DialogButtonsAnswerToTheirMnemonics) {
+    QApplication::setActiveWindow(editor.get());
+    EXPECT_EQ(dialogs.confirmation->findChild<QLabel*>("ok_lab")->text(), "&Confirm");
+    EXPECT_EQ(dialogs.confirmation->findChild<QLabel*>("cancel_lab")->text(), "C&ancel");
+    EXPECT_EQ(dialogs.wait->findChild<QLabel*>("cancel")->text(), "&Cancel");
+
+    requestConfirmation("RebootServo");
+    QTest::keyClick(editor.get(), Qt::Key_C, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !port->written.empty(); }, 2000)) << "Alt+C confirms";
+    EXPECT_EQ(port->written[0][2], 0x94);
+    EXPECT_TRUE(msgContainer()->isHidden());
 }
 
 TEST_F(EmbeddedDialogs, TheWaitDialogsCloseButtonGivesUpAndALateReplyChangesNothing) {

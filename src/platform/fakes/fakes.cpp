@@ -113,7 +113,7 @@ PanelAnswer ScriptedFilePanels::runFolderPanel() {
 }
 
 FakeServices::FakeServices() {
-    services() = Services{log, alerts, pause, strings, timers, notifications, ports};
+    services() = Services{log, alerts, pause, strings, timers, notifications, ports, settings};
 }
 
 FakeServices::~FakeServices() { resetServices(); }

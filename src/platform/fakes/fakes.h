@@ -196,6 +196,7 @@ struct FakeServices {
     std::shared_ptr<ManualTimers> timers = std::make_shared<ManualTimers>();
     std::shared_ptr<RecordedNotifications> notifications = std::make_shared<RecordedNotifications>();
     std::shared_ptr<FakePortManager> ports = std::make_shared<FakePortManager>();
+    std::shared_ptr<MemorySettingsStore> settings = std::make_shared<MemorySettingsStore>();
 };
 
 }  // namespace kestrel::platform::fakes

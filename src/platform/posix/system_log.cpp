@@ -15,12 +15,20 @@
 
 namespace kestrel::platform {
 
-SystemLog::SystemLog(bool toSyslog) : toSyslog_(toSyslog) {
-    if (toSyslog_) openlog("Kestrel", LOG_PID, LOG_USER);
+namespace {
+
+// The text is passed as an argument, never as the format.
+void sendToSyslog(int priority, const std::string& line) { syslog(priority, "%s", line.c_str()); }
+
+}  // namespace
+
+SystemLog::SystemLog(bool toSyslog, SyslogLevel level, SyslogSink sink)
+    : toSyslog_(toSyslog), level_(level), sink_(sink ? sink : &sendToSyslog) {
+    if (toSyslog_ && !sink) openlog("Kestrel", LOG_PID, LOG_USER);
 }
 
 SystemLog::~SystemLog() {
-    if (toSyslog_) closelog();
+    if (toSyslog_ && sink_ == &sendToSyslog) closelog();
 }
 
 std::string SystemLog::stamped(const std::string& line) {
@@ -36,15 +44,16 @@ std::string SystemLog::stamped(const std::string& line) {
                        static_cast<long>(getpid()), static_cast<long>(syscall(SYS_gettid)), line);
 }
 
-void SystemLog::write(const std::string& raw) {
+void SystemLog::write(const std::string& line) { writeAs(line, LogDetail::Event); }
+
+void SystemLog::writeAs(const std::string& raw, LogDetail detail) {
     static std::mutex lock;  // reader threads may log too; keep lines whole
     const std::string line = escapeControlCharacters(raw);  // one event, one line
     const std::string out = stamped(line) + "\n";
     std::lock_guard guard(lock);
     std::fwrite(out.data(), 1, out.size(), stderr);
     std::fflush(stderr);
-    // The text is passed as an argument, never as the format.
-    if (toSyslog_) syslog(LOG_DEBUG, "%s", line.c_str());
+    if (toSyslog_ && reachesSyslog(detail, level_)) sink_(syslogPriority(detail), line);
 }
 
 }  // namespace kestrel::platform

@@ -1,23 +1,31 @@
 #pragma once
 // The real system log: each line goes to stderr in the classic
-// "YYYY-MM-DD HH:MM:SS.mmm Kestrel[pid:tid] text" form and to syslog(3), with its
-// control characters escaped (log_escaping.h) so that one event is one line.
+// "YYYY-MM-DD HH:MM:SS.mmm Kestrel[pid:tid] text" form and, as far as the syslog
+// level lets it, to syslog(3) at a priority that fits its kind; control characters
+// are escaped (log_escaping.h) so that one event is one line.
 
 #include "platform/log.h"
+#include "platform/posix/syslog_policy.h"
 
 namespace kestrel::platform {
 
 class SystemLog : public Log {
 public:
-    explicit SystemLog(bool toSyslog = true);
+    // Where syslog lines go: syslog(3) unless a test gives its own.
+    using SyslogSink = void (*)(int priority, const std::string& line);
+
+    explicit SystemLog(bool toSyslog = true, SyslogLevel level = SyslogLevel::Normal, SyslogSink sink = nullptr);
     ~SystemLog() override;
     void write(const std::string& line) override;
+    void writeAs(const std::string& line, LogDetail detail) override;
 
     // The stderr form of `line`, stamped with the current local time.
     static std::string stamped(const std::string& line);
 
 private:
     bool toSyslog_;
+    SyslogLevel level_;
+    SyslogSink sink_;
 };
 
 }  // namespace kestrel::platform

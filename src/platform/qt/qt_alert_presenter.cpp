@@ -5,23 +5,29 @@
 #include <QPushButton>
 
 #include "platform/main_thread_gate.h"
+#include "platform/qt/qt_mnemonic.h"
 #include "platform/qt/qt_style_cache.h"
 
 namespace kestrel::platform {
 
 int QtAlertPresenter::runModal(const Alert& alert) {
     QMessageBox box(parent_ ? parent_() : nullptr);
-    box.setIcon(QMessageBox::Warning);
+    box.setIcon(alert.icon == AlertIcon::Information ? QMessageBox::Information : QMessageBox::Warning);
     box.setText(QString::fromStdString(alert.message));
     box.setInformativeText(QString::fromStdString(alert.informative));
     box.setWindowTitle(QString::fromStdString(alert.message));
     std::vector<QAbstractButton*> buttons;
     const auto titles = alert.buttons.empty() ? std::vector<std::string>{"OK"} : alert.buttons;
+    QString mnemonics;
     for (std::size_t i = 0; i < titles.size(); ++i) {
         auto role = i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole;
-        buttons.push_back(box.addButton(QString::fromStdString(titles[i]), role));
+        const QChar fallback(static_cast<char16_t>(u'1' + i % 9));
+        const QString title = withMnemonic(QString::fromStdString(titles[i]), mnemonics, fallback);
+        buttons.push_back(box.addButton(title, role));
     }
     box.setDefaultButton(static_cast<QPushButton*>(buttons.front()));
+    // Escape closes the alert as its last button does.
+    box.setEscapeButton(buttons.back());
 
     {
         MainThreadGate::BusyScope modal;

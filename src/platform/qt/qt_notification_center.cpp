@@ -96,7 +96,7 @@ void QtNotificationCenter::removeDeliveredNotification(std::uint32_t id) {
 void QtNotificationCenter::reportUnavailable(const QString& why) {
     if (unavailableLogged_) return;
     unavailableLogged_ = true;
-    logf("User notifications are not available: {}", why.toStdString());
+    logAs(LogDetail::Problem, "User notifications are not available: {}", why.toStdString());
 }
 
 }  // namespace kestrel::platform

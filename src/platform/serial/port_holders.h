@@ -1,9 +1,13 @@
 #pragma once
 // Who holds a serial device: when a port cannot be opened because it is busy, the
 // user is told which program has it, as far as /proc shows it (the descriptors of
-// processes that run as another user, root included, cannot be read), and which
-// programs are known to grab USB serial adapters.
+// processes that run as another user, root included, cannot be read), and what to do
+// about the two programs that most often take a USB serial adapter on Linux: brltty,
+// which claims adapters it takes for braille displays (and makes their ports vanish),
+// and ModemManager, which probes every new port for a modem. Those two run as system
+// users, so when their descriptors cannot be read they are found by name.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +23,16 @@ struct PortHolder {
 // pid. `procRoot` is /proc except in tests.
 std::vector<PortHolder> programsHolding(const std::string& devicePath, const std::string& procRoot, int selfPid);
 
-// The message for a busy device: who holds it, when known, and what usually does.
-std::string busyMessage(const std::string& devicePath, const std::vector<PortHolder>& holders);
+// A running process, other than `selfPid`, called `program`: by its command name or
+// by the name it was started under (argv[0] without folders), so a renamed process is
+// found either way. Reported under `program`.
+std::optional<PortHolder> runningProgram(const std::string& program, const std::string& procRoot, int selfPid);
+
+// The message for a busy device: who holds it, when known, and what to do.
+std::string busyMessage(const std::string& devicePath, const std::vector<PortHolder>& holders,
+                        const std::string& procRoot = "/proc", int selfPid = 0);
+
+// The message for a device that is not there, with the brltty advice while it runs.
+std::string missingMessage(const std::string& devicePath, const std::string& procRoot = "/proc", int selfPid = 0);
 
 }  // namespace kestrel::platform::serial

@@ -80,20 +80,61 @@ std::string cleanNamePart(const std::string& text) {
     return out;
 }
 
-std::string usbPortNameFromSysfs(const std::string& sysfsRoot, const std::string& kernelName) {
+namespace {
+
+struct UsbPlace {
+    fs::path device;     // the tty's device folder
+    fs::path interface;  // the USB interface it belongs to
+};
+
+// The tty's device is the USB interface itself (CDC ACM) or a port below it (USB
+// serial converters, which number their ports).
+std::optional<UsbPlace> usbPlaceOf(const std::string& sysfsRoot, const std::string& kernelName) {
     std::error_code error;
     const fs::path device = fs::canonical(fs::path(sysfsRoot) / "class" / "tty" / kernelName / "device", error);
-    if (error) return {};
-
-    // The tty's device is the USB interface itself (CDC ACM) or a port below it
-    // (USB serial converters, which number their ports).
+    if (error) return std::nullopt;
     fs::path interface = device;
     int levels = 0;
     while (!fs::exists(interface / "bInterfaceNumber", error)) {
         if (++levels > kMaxLevelsToInterface || !interface.has_parent_path() || interface == interface.parent_path())
-            return {};
+            return std::nullopt;
         interface = interface.parent_path();
     }
+    return UsbPlace{device, interface};
+}
+
+}  // namespace
+
+std::optional<UsbDeviceInfo> usbDeviceInfoFromSysfs(const std::string& sysfsRoot, const std::string& kernelName) {
+    const auto place = usbPlaceOf(sysfsRoot, kernelName);
+    if (!place) return std::nullopt;
+    const fs::path usbDevice = place->interface.parent_path();
+    const auto vendorId = readAttribute(usbDevice, "idVendor");
+    const auto productId = readAttribute(usbDevice, "idProduct");
+    if (!vendorId || !productId) return std::nullopt;
+    return UsbDeviceInfo{*vendorId, *productId, readAttribute(usbDevice, "manufacturer").value_or(""),
+                         readAttribute(usbDevice, "product").value_or("")};
+}
+
+std::string describeUsbDevice(const UsbDeviceInfo& info) {
+    std::string text = info.manufacturer;
+    if (!info.product.empty()) text += (text.empty() ? "" : " ") + info.product;
+    if (text.empty()) text = "USB device";
+    return text + " (" + info.vendorId + ":" + info.productId + ")";
+}
+
+std::optional<UsbDeviceInfo> usbDeviceInfoOfDevice(const std::string& devicePath, const std::string& sysfsRoot) {
+    std::error_code error;
+    const fs::path device = fs::canonical(devicePath, error);
+    if (error || device.filename().empty()) return std::nullopt;
+    return usbDeviceInfoFromSysfs(sysfsRoot, device.filename().string());
+}
+
+std::string usbPortNameFromSysfs(const std::string& sysfsRoot, const std::string& kernelName) {
+    const auto place = usbPlaceOf(sysfsRoot, kernelName);
+    if (!place) return {};
+    const fs::path& device = place->device;
+    const fs::path& interface = place->interface;
     const fs::path usbDevice = interface.parent_path();
     const auto vendorId = readAttribute(usbDevice, "idVendor");
     const auto productId = readAttribute(usbDevice, "idProduct");

@@ -81,6 +81,7 @@ std::string userName() {
 
 OpenFailure failureFromOpen(const std::string& path, int error) {
     using Kind = OpenFailure::Kind;
+    const int self = static_cast<int>(::getpid());
     switch (error) {
         case EACCES:
         case EPERM:
@@ -89,13 +90,11 @@ OpenFailure failureFromOpen(const std::string& path, int error) {
                                 "group (sudo adduser {} dialout), then log out and in again",
                                 path, userName())};
         case EBUSY:
-            return {Kind::Busy, busyMessage(path, programsHolding(path, "/proc", static_cast<int>(::getpid())))};
+            return {Kind::Busy, busyMessage(path, programsHolding(path, "/proc", self), "/proc", self)};
         case ENOENT:
         case ENXIO:
         case ENODEV:
-            return {Kind::NotFound, fmt::format("not found: {} is not there (unplugged?). Plug the controller in "
-                                                "again and pick its port once more",
-                                                path)};
+            return {Kind::NotFound, missingMessage(path, "/proc", self)};
         default:
             return {Kind::Other, fmt::format("cannot open {}: {}", path, errnoText(error))};
     }

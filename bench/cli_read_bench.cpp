@@ -1,0 +1,104 @@
+// kestrel-cli's `read` of all twenty items against kestrel-sim pacing the line like
+// a 115200 baud wire, through the CLI's own client (serial port, reader thread,
+// block cutter, its small main loop). Prints the time of the twenty reads (first
+// read frame out to the last reply taken in) and its ratio to the physical limit of
+// the line (20 x (50 + 7) bytes x 10 bits at 115200 baud = 98.96 ms), and the wall
+// time of whole `kestrel-cli read` runs (start, open, detect, read, print, exit).
+// Usage: kestrel-cli-bench [RUNS]
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/servo_client.h"
+#include "cli/servo_link.h"
+
+using namespace kestrel;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kLineLimitMs = 20.0 * (50 + 7) * 10 / 115200.0 * 1000.0;  // 98.96 ms
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+pid_t spawn(const std::vector<std::string>& argv, bool quiet) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (quiet) {
+            std::FILE* null = std::fopen("/dev/null", "w");
+            ::dup2(fileno(null), 1);
+            ::dup2(fileno(null), 2);
+        }
+        std::vector<char*> args;
+        for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+int waitFor(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
+    char folder[] = "/tmp/kestrel-cli-bench.XXXXXX";
+    if (!::mkdtemp(folder)) return 1;
+    const std::string link = std::string(folder) + "/usb-bench";
+    const pid_t sim = spawn({KESTREL_SIM_PATH, "--wire-time", "--link", link}, true);
+    for (int i = 0; i < 500 && !fs::exists(link); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+    std::vector<double> reads;
+    {
+        cli::ServoLink servoLink("usb-bench", link, std::chrono::milliseconds(1000));
+        cli::ServoClient servo(servoLink, std::chrono::milliseconds(0));
+        servo.requireOneServo();
+        std::vector<int> items;
+        for (int n = 1; n <= 20; ++n) items.push_back(n);
+        for (int i = 0; i < runs; ++i) {
+            const auto start = Clock::now();
+            servo.readItems(items);
+            reads.push_back(ms(Clock::now() - start));
+        }
+    }
+
+    std::vector<double> whole;
+    for (int i = 0; i < std::max(3, runs / 10); ++i) {
+        const auto start = Clock::now();
+        const int status = waitFor(spawn({KESTREL_CLI_PATH, "--port", link, "read"}, true));
+        whole.push_back(ms(Clock::now() - start));
+        if (status != 0) std::fprintf(stderr, "kestrel-cli read exited with %d\n", status);
+    }
+    ::kill(sim, SIGTERM);
+    waitFor(sim);
+    fs::remove_all(folder);
+
+    const double best = *std::min_element(reads.begin(), reads.end());
+    std::printf("read of items 1..20, %d runs against kestrel-sim --wire-time\n", runs);
+    std::printf("  twenty reads: median %.2f ms, best %.2f ms; line limit %.2f ms; ratio %.3f (median), %.3f (best)\n",
+                median(reads), best, kLineLimitMs, median(reads) / kLineLimitMs, best / kLineLimitMs);
+    std::printf("  whole kestrel-cli read (start to exit), %zu runs: median %.2f ms\n", whole.size(), median(whole));
+    return 0;
+}

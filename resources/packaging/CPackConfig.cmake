@@ -1,0 +1,31 @@
+# `cpack -G DEB` in the build folder: one kestrel package for /usr, its library
+# dependencies worked out by dpkg-shlibdeps.
+
+set(CPACK_PACKAGE_NAME kestrel)
+set(CPACK_PACKAGE_VENDOR "The Kestrel developers")
+set(CPACK_PACKAGE_CONTACT "The Kestrel developers <dev@kestrel.org>")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "set up and test serial-bus servos through a controller board")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Kestrel talks over a USB serial port to a controller board, which runs each command
+on its servo bus. It reads a servo's settings and live values into one window, checks
+and writes settings, drives the position with a dial and reboots or resets the servo.
+A simulated controller board, kestrel-sim, and kestrel-cli, which does the same work
+from scripts and terminals, come with it.")
+set(CPACK_PACKAGE_HOMEPAGE_URL "https://kestrel.org/")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Plugins Qt loads at run time, which dpkg-shlibdeps cannot see: the SVG icon engine
+# comes with libqt6svg6 (linked, so found); the X11 platform plugin with libqt6gui6.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, hicolor-icon-theme")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "modemmanager | network-manager")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/postinst)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+include(CPack)

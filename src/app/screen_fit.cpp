@@ -1,0 +1,47 @@
+#include "app/screen_fit.h"
+
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+
+
+namespace kestrel::app {
+
+QScrollArea* scrollableCentralWidget(QMainWindow& window, QWidget* content) {
+    auto* scroll = new QScrollArea(&window);
+    scroll->setObjectName("EditorScrollArea");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(false);
+    scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    scroll->setWidget(content);
+    window.setCentralWidget(scroll);
+    return scroll;
+}
+
+void fitWindowToScreen(QMainWindow& window) {
+    auto* scroll = qobject_cast<QScrollArea*>(window.centralWidget());
+    if (!scroll || !scroll->widget()) return;
+    const QSize content = scroll->widget()->size();
+    const int menuHeight = window.menuWidget() ? window.menuWidget()->sizeHint().height() : 0;
+    const QSize whole(content.width(), content.height() + menuHeight);
+    window.setMaximumSize(whole);
+
+    QScreen* screen = window.screen();
+    if (!screen) {
+        window.resize(whole);
+        return;
+    }
+    const QSize frame = window.frameGeometry().size() - window.geometry().size();
+    const QSize available = screen->availableGeometry().size() - frame;
+    // A scroll bar that is needed in one direction takes room from the other.
+    const int bar = window.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    QSize room = whole;
+    if (whole.height() > available.height()) room.rwidth() += bar;
+    if (whole.width() > available.width()) room.rheight() += bar;
+    window.setMaximumSize(room);
+    window.resize(room.boundedTo(available));
+}
+
+}  // namespace kestrel::app

@@ -1,0 +1,20 @@
+#pragma once
+// The main window on screens smaller than the editor: the editor's fixed 1024 x 768
+// content sits in a scroll area, so nothing in it moves or scales; the window takes
+// the content's size when it fits and the screen's available size when it does not.
+
+class QMainWindow;
+class QScrollArea;
+class QWidget;
+
+namespace kestrel::app {
+
+// Makes `content` the scrollable central widget of `window`. The scroll area has no
+// frame, so on a screen that is large enough the window looks exactly as without it.
+QScrollArea* scrollableCentralWidget(QMainWindow& window, QWidget* content);
+
+// Sizes `window` to show all of its content, but no more than the available part of
+// its screen (minus the window frame, once the window system has given it one).
+void fitWindowToScreen(QMainWindow& window);
+
+}  // namespace kestrel::app

@@ -1,0 +1,41 @@
+#pragma once
+// kestrel-cli's command line: the global options, the command and its arguments.
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrel::cli {
+
+struct Invocation {
+    std::optional<std::string> port;          // --port NAME|PATH
+    std::vector<std::string> portFolders;     // --port-dir DIR (repeatable)
+    std::chrono::milliseconds timeout{1000};  // --timeout MS: per answer
+    std::chrono::milliseconds settle{5000};   // --settle MS: the MCU's start-up after the port opens
+    bool json = false;                        // --json
+    bool help = false;                        // --help
+    bool version = false;                     // --version
+
+    std::string command;
+    std::vector<std::string> arguments;  // the command's own words, in order
+
+    // Command options: only the commands that take them accept them.
+    bool yes = false;                    // reset --yes
+    bool dryRun = false;                 // restore --dry-run
+    std::optional<double> rate;          // monitor --rate HZ
+    std::optional<long> count;           // monitor --count N
+};
+
+struct ParsedCommandLine {
+    Invocation invocation;
+    std::optional<std::string> error;  // what is wrong with the command line
+};
+
+// `args` without the program name. Options may stand before or after the command.
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& args);
+
+// The help text: every command and option.
+extern const char* const kUsage;
+
+}  // namespace kestrel::cli
