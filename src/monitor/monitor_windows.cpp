@@ -1,12 +1,12 @@
 #include "monitor/monitor_windows.h"
 
 #include <QAction>
-
-#include <algorithm>
 #include <QApplication>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
+
+#include <algorithm>
 
 #include "app/app_delegate.h"
 #include "app/windows_ctrl.h"

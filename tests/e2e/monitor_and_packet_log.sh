@@ -150,3 +150,15 @@ last=$(tail -n 1 "$ARTIFACTS/samples.csv" | cut -d, -f2)
 voltage=$(tail -n 1 "$ARTIFACTS/samples.csv" | cut -d, -f5)
 [ "$voltage" = "$(sim_value 12)" ] || fail "the sample's voltage $voltage is not the simulator's $(sim_value 12)"
 note "$rows samples exported, the last at position $last"
+
+# --- A fresh Kestrel finds the dial where the servo was left ----------------------
+note "restarting Kestrel: the servo still stands at $target"
+kill "$KESTREL_PID"
+wait "$KESTREL_PID" 2>/dev/null || true
+sim_mark=$(mark "$SIM_LOG")
+start_kestrel
+connect_through_port_dialog
+wait_after "$SIM_LOG" "$sim_mark" '^RX ff 04 97 fe$' 10
+wait_after "$KESTREL_LOG" 0 '\] str=[0-9]+,angle=' 10
+[ "$(field_text angle)" = "$target" ] || fail "after a new connection the position field shows $(field_text angle), the servo stands at $target"
+shot reconnected-knob-at-servo
