@@ -14,6 +14,13 @@ class BoundedRing {
 public:
     explicit BoundedRing(std::size_t capacity) : capacity_(capacity ? capacity : 1) {}
 
+    // Takes the whole ring's memory at once (and touches it), so that filling the
+    // ring later does not grow the program. For entries that own no heap memory.
+    void reserveAll() {
+        items_.resize(capacity_);  // made, so the pages are really there ...
+        items_.clear();            // ... and gone again; clear() keeps the storage
+    }
+
     void push(T value) {
         if (items_.size() < capacity_) {
             if (items_.capacity() < capacity_ && items_.size() == items_.capacity()) items_.reserve(capacity_);

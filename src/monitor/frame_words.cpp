@@ -49,7 +49,17 @@ std::string hexBytes(const std::vector<std::uint8_t>& bytes) {
     return text;
 }
 
-FrameWords FrameDescriber::sent(const std::vector<std::uint8_t>& frame) {
+void WrittenValues::noteSent(const std::vector<std::uint8_t>& frame) {
+    if (frame.size() < 7 || frame[2] != cmd::WriteSetting || frame[1] > frame.size()) return;
+    if (frame[3] < written_.size()) written_[frame[3]] = writtenValue(frame);
+}
+
+std::optional<int> WrittenValues::forAcknowledgement(const std::vector<std::uint8_t>& block) const {
+    if (block.size() < 5 || block[0] != protocol::kFrameStart || block[2] != cmd::WriteSetting) return std::nullopt;
+    return block[3] < written_.size() ? written_[block[3]] : std::nullopt;
+}
+
+FrameWords describeSent(const std::vector<std::uint8_t>& frame) {
     if (frame.size() < 4) return {EntryKind::Command, "frame too short"};
     const std::uint8_t code = frame[protocol::kFrameCodeIndex];
     const bool full = frame.size() >= frame[protocol::kFrameLengthIndex];
@@ -61,7 +71,6 @@ FrameWords FrameDescriber::sent(const std::vector<std::uint8_t>& frame) {
         case cmd::WriteSetting: {
             if (frame.size() < 7 || !full) break;
             const int value = writtenValue(frame);
-            if (frame[3] < written_.size()) written_[frame[3]] = value;
             return {EntryKind::Command, fmt::format("write item {} = {}", frame[3], value)};
         }
         case cmd::ReleaseServo: return {EntryKind::Command, "release torque"};
@@ -79,8 +88,8 @@ FrameWords FrameDescriber::sent(const std::vector<std::uint8_t>& frame) {
     return {EntryKind::Command, fmt::format("command {:#04x}", code)};
 }
 
-FrameWords FrameDescriber::received(const std::vector<std::uint8_t>& block, bool wholeFrame, int readItem,
-                                    bool handled) {
+FrameWords describeReceived(const std::vector<std::uint8_t>& block, bool wholeFrame, int readItem, bool handled,
+                            std::optional<int> ackValue) {
     if (block.size() == 1 && block[0] == protocol::kNotConnectedNotice) {
         return {EntryKind::Error, "not connected: no servo on the bus"};
     }
@@ -113,9 +122,7 @@ FrameWords FrameDescriber::received(const std::vector<std::uint8_t>& block, bool
         case cmd::WriteSetting: {
             if (n < 5) break;
             const std::uint8_t item = block[3];
-            if (item < written_.size() && written_[item]) {
-                return {EntryKind::Reply, fmt::format("write item {} = {} ack{}", item, *written_[item], ignored)};
-            }
+            if (ackValue) return {EntryKind::Reply, fmt::format("write item {} = {} ack{}", item, *ackValue, ignored)};
             return {EntryKind::Reply, fmt::format("write item {} ack{}", item, ignored)};
         }
         case cmd::RebootServo: return {EntryKind::Reply, "reboot done" + ignored};

@@ -19,17 +19,23 @@ struct FrameWords {
     std::string words;
 };
 
-class FrameDescriber {
-public:
-    // A frame the program wrote (its first L bytes).
-    FrameWords sent(const std::vector<std::uint8_t>& frame);
+// A frame the program wrote (its first L bytes).
+FrameWords describeSent(const std::vector<std::uint8_t>& frame);
 
-    // A block the program received. `readItem`: the item the decoder took a read
-    // reply as (0 none, -1 dropped or no read reply); `handled`: replies were taken.
-    FrameWords received(const std::vector<std::uint8_t>& block, bool wholeFrame, int readItem, bool handled);
+// A block the program received. `readItem`: the item the decoder took a read reply
+// as (0 none, -1 dropped or no read reply); `handled`: replies were being taken;
+// `ackValue`: for a write acknowledgement, the value last written to its item.
+FrameWords describeReceived(const std::vector<std::uint8_t>& block, bool wholeFrame, int readItem, bool handled,
+                            std::optional<int> ackValue = std::nullopt);
+
+// The value last written to each setting item, for the words of its acknowledgement.
+class WrittenValues {
+public:
+    void noteSent(const std::vector<std::uint8_t>& frame);
+    // For a write acknowledgement block, the value its item was last written with.
+    std::optional<int> forAcknowledgement(const std::vector<std::uint8_t>& block) const;
 
 private:
-    // The value last written to each item, for the words of its acknowledgement.
     std::array<std::optional<int>, 16> written_{};
 };
 

@@ -4,6 +4,7 @@
 // events. Held in a bounded ring (the oldest entries dropped and counted), fed as a
 // link observer.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -17,12 +18,32 @@ namespace kestrel::monitor {
 
 enum class Direction { Sent, Received, Event };
 
+enum class PortEvent : std::uint8_t { None, Opened, Closed, Removed, NoiseDropped };
+
+// One entry, of a fixed size with nothing on the heap, so that a full log holds the
+// memory it took when it was made. The words are made from it when shown.
 struct PacketLogEntry {
+    static constexpr std::size_t kBytesKept = 24;  // every frame; a long noise block's start
+    static constexpr std::size_t kNameKept = 47;
+
     std::int64_t ms = 0;  // since the port opened (since start before that)
     Direction direction = Direction::Event;
     EntryKind kind = EntryKind::Port;
-    std::vector<std::uint8_t> bytes;
-    std::string words;
+    PortEvent event = PortEvent::None;
+    bool wholeFrame = false;
+    bool handled = false;
+    bool portOpen = false;
+    bool hasAckValue = false;
+    std::int8_t readItem = -1;
+    std::int32_t ackValue = 0;
+    std::uint32_t size = 0;  // bytes in the frame or block (or bytes dropped)
+    std::array<std::uint8_t, kBytesKept> kept{};
+    std::array<char, kNameKept + 1> name{};  // the port's, for its events
+
+    // The bytes held (all of a frame; the first kBytesKept of a longer block).
+    std::vector<std::uint8_t> bytes() const;
+    std::string hex() const;  // with "… (N bytes)" when not all are held
+    std::string words() const;
 };
 
 const char* directionName(Direction direction);  // "TX", "RX", "--"
@@ -49,12 +70,13 @@ public:
     void noiseDropped(std::size_t bytes) override;
 
 private:
-    void append(Direction direction, FrameWords words, std::vector<std::uint8_t> bytes);
+    void append(PacketLogEntry entry);
+    void appendEvent(PortEvent event, const std::string& name, std::size_t count = 0);
 
     std::function<std::int64_t()> clockMs_;
     std::int64_t origin_;
     BoundedRing<PacketLogEntry> entries_;
-    FrameDescriber describer_;
+    WrittenValues written_;
 };
 
 // One line per entry: "   1234 ms  TX  ff 05 91 05 fe  read item 5 Max temperature".

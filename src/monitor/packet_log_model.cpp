@@ -19,7 +19,7 @@ bool PacketFilter::matches(const PacketLogEntry& entry) const {
     if (direction && entry.direction != *direction) return false;
     if (kind && entry.kind != *kind) return false;
     if (search.empty()) return true;
-    return containsIgnoringCase(entry.words, search) || containsIgnoringCase(hexBytes(entry.bytes), search);
+    return containsIgnoringCase(entry.words(), search) || containsIgnoringCase(entry.hex(), search);
 }
 
 PacketLogModel::PacketLogModel(const PacketLog& log, QObject* parent) : QAbstractTableModel(parent), log_(log) {}
@@ -33,7 +33,7 @@ int PacketLogModel::columnCount(const QModelIndex& parent) const { return parent
 const PacketLogEntry& PacketLogModel::entryAt(int row) const {
     // A row whose entry the ring dropped since the last refresh shows empty until the
     // refresh takes it away.
-    static const PacketLogEntry kGone{0, Direction::Event, EntryKind::Port, {}, "(dropped)"};
+    static const PacketLogEntry kGone{};
     const std::uint64_t n = rows_[static_cast<std::size_t>(row)];
     if (n < firstSequence() || n - firstSequence() >= log_.entries().size()) return kGone;
     return log_.entries()[static_cast<std::size_t>(n - firstSequence())];
@@ -48,8 +48,8 @@ QVariant PacketLogModel::data(const QModelIndex& index, int role) const {
         case Time: return QString::number(entry.ms);
         case Dir: return QString::fromLatin1(directionName(entry.direction));
         case Kind: return QString::fromLatin1(kindName(entry.kind));
-        case Bytes: return QString::fromStdString(hexBytes(entry.bytes));
-        case Words: return QString::fromStdString(entry.words);
+        case Bytes: return QString::fromStdString(entry.hex());
+        case Words: return QString::fromStdString(entry.words());
         default: return {};
     }
 }

@@ -23,7 +23,9 @@ bool stateWordTaken() { return state::ToolbarFlag && !state::ToolbarFlag->empty(
 }  // namespace
 
 Poller::Poller(std::function<double()> clockSeconds, OutsideConditions outside)
-    : clock_(std::move(clockSeconds)), outside_(std::move(outside)) {}
+    : clock_(std::move(clockSeconds)), outside_(std::move(outside)) {
+    samples_.reserveAll();
+}
 
 LineConditions Poller::conditions() const {
     LineConditions line = outside_ ? outside_() : LineConditions{};

@@ -35,8 +35,7 @@ TEST(FrameWords, SentFrames) {
     };
     platform::fakes::FakeServices fakes;  // the strings table: a caption is its key
     for (const auto& c : cases) {
-        monitor::FrameDescriber describer;
-        const auto words = describer.sent(c.frame);
+        const auto words = monitor::describeSent(c.frame);
         EXPECT_EQ(words.words, c.words) << monitor::hexBytes(c.frame);
         EXPECT_EQ(words.kind, EntryKind::Command);
     }
@@ -79,8 +78,7 @@ TEST(FrameWords, ReceivedBlocks) {
     };
     platform::fakes::FakeServices fakes;
     for (const auto& c : cases) {
-        monitor::FrameDescriber describer;
-        const auto words = describer.received(c.block, c.whole, c.readItem, c.handled);
+        const auto words = monitor::describeReceived(c.block, c.whole, c.readItem, c.handled);
         EXPECT_EQ(words.words, c.words) << monitor::hexBytes(c.block);
         EXPECT_EQ(words.kind, c.kind) << c.words;
     }
@@ -88,9 +86,12 @@ TEST(FrameWords, ReceivedBlocks) {
 
 TEST(FrameWords, AnAcknowledgementNamesTheValueWritten) {
     platform::fakes::FakeServices fakes;
-    monitor::FrameDescriber describer;
-    describer.sent({0xFF, 0x07, 0x92, 0x03, 0x00, 0x01, 0xFE});
-    EXPECT_EQ(describer.received({0xFF, 0x05, 0x92, 0x03, 0xFE}, true, -1, true).words, "write item 3 = 1 ack");
+    monitor::WrittenValues written;
+    written.noteSent({0xFF, 0x07, 0x92, 0x03, 0x00, 0x01, 0xFE});
+    const Bytes ack = {0xFF, 0x05, 0x92, 0x03, 0xFE};
+    EXPECT_EQ(monitor::describeReceived(ack, true, -1, true, written.forAcknowledgement(ack)).words,
+              "write item 3 = 1 ack");
+    EXPECT_EQ(written.forAcknowledgement({0xFF, 0x05, 0x92, 0x04, 0xFE}), std::nullopt);
 }
 
 TEST(BoundedRing, KeepsTheNewestAndCountsWhatItDropped) {
@@ -137,21 +138,24 @@ TEST_F(PacketLogOnTheLink, ListsFramesAndBlocksInOrderWithinItsBound) {
     receive({0xFF, 0x07, 0x91, 0x05, 0x00, 0x50, 0xFE});  // taken in; the chain reads item 6
     const auto& entries = log.entries();
     ASSERT_EQ(entries.size(), 4u);
-    EXPECT_EQ(entries[0].words, "port opened: usb-test-if00");
+    EXPECT_EQ(entries[0].words(), "port opened: usb-test-if00");
     EXPECT_EQ(entries[1].ms, 5);
     EXPECT_EQ(entries[1].direction, monitor::Direction::Sent);
-    EXPECT_EQ(monitor::hexBytes(entries[1].bytes), "ff 05 91 05 fe");
+    EXPECT_EQ(entries[1].hex(), "ff 05 91 05 fe");
     // The reply comes before the read of item 6 that taking it in sends.
-    EXPECT_EQ(entries[2].words, "reply item 5 = 80");
+    EXPECT_EQ(entries[2].words(), "reply item 5 = 80");
     EXPECT_EQ(entries[2].ms, 7);
-    EXPECT_EQ(entries[3].words, "read item 6 min_voltage");
+    EXPECT_EQ(entries[3].words(), "read item 6 min_voltage");
 
+    receive(Bytes(100, 0x42));  // a long run of noise keeps its start and its size
+    EXPECT_EQ(entries.back().words(), "noise: 100 bytes");
+    EXPECT_NE(entries.back().hex().find("42 42 … (100 bytes)"), std::string::npos);
     log.noiseDropped(4096);
     EXPECT_EQ(entries.size(), 4u) << "bounded";
-    EXPECT_EQ(entries.dropped(), 1u);
-    EXPECT_EQ(entries.back().words, "dropped 4096 bytes of noise");
-    EXPECT_EQ(monitor::entryAsCsv(entries[2]), "7,TX,command,ff 05 91 06 fe,read item 6 min_voltage");
-    EXPECT_EQ(entries[1].words, "reply item 5 = 80");
+    EXPECT_EQ(entries.dropped(), 2u);
+    EXPECT_EQ(entries.back().words(), "dropped 4096 bytes of noise");
+    EXPECT_EQ(monitor::entryAsCsv(entries[1]), "7,TX,command,ff 05 91 06 fe,read item 6 min_voltage");
+    EXPECT_EQ(entries[0].words(), "reply item 5 = 80");
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST_F(PacketLogWindowTest, FiltersSearchesAndSaves) {
     EXPECT_EQ(window.model().rowCount(), 2);
     window.model().setFilter({std::nullopt, EntryKind::Noise, ""});
     ASSERT_EQ(window.model().rowCount(), 1);
-    EXPECT_EQ(window.model().entryAt(0).words, "noise: 3 bytes");
+    EXPECT_EQ(window.model().entryAt(0).words(), "noise: 3 bytes");
     window.model().setFilter({std::nullopt, std::nullopt, "MAX_TEMP"});  // the caption is its key here
     EXPECT_EQ(window.model().rowCount(), 1);
     window.model().setFilter({std::nullopt, std::nullopt, "00 50"});  // bytes match too
@@ -80,13 +80,13 @@ TEST_F(PacketLogWindowTest, PauseHoldsTheRowsAndTheRingDropsSafely) {
     EXPECT_EQ(model.rowCount(), 0) << "rows of dropped entries go even while paused";
     model.setPaused(false);
     EXPECT_EQ(model.rowCount(), 3);
-    EXPECT_EQ(model.entryAt(2).words, "dropped 10 bytes of noise");
+    EXPECT_EQ(model.entryAt(2).words(), "dropped 10 bytes of noise");
     small.clear();
     model.clear();
     small.noiseDropped(7);
     model.refresh();
     ASSERT_EQ(model.rowCount(), 1);
-    EXPECT_EQ(model.entryAt(0).words, "dropped 7 bytes of noise");
+    EXPECT_EQ(model.entryAt(0).words(), "dropped 7 bytes of noise");
 }
 
 TEST(LiveMonitorWindowTest, ExportsTheSamplesAndPlotsTheWindow) {
