@@ -1,26 +1,30 @@
 #include "monitor/monitor_settings.h"
 
-#include <QSettings>
-
 #include <algorithm>
 
+#include "app/remembered_settings.h"
+
 namespace kestrel::monitor {
-namespace {
 
-constexpr const char* kRateKey = "monitor/pollRate";
-constexpr const char* kWindowKey = "monitor/windowSeconds";
+// Kept with the program's other remembered settings (one settings file), and held to
+// the monitor's own ranges, so a value from a damaged file never reaches the windows.
 
-int savedInt(const char* key, int fallback, int low, int high) {
-    bool ok = false;
-    const int value = QSettings().value(key, fallback).toInt(&ok);
-    return ok ? std::clamp(value, low, high) : fallback;
+int savedPollRate() {
+    const int rate = app::RememberedSettings().monitorRate().value_or(kDefaultPollRate);
+    return std::clamp(rate, kMinPollRate, kMaxPollRate);
 }
 
-}  // namespace
+void savePollRate(int pollsPerSecond) {
+    app::RememberedSettings().setMonitorRate(std::clamp(pollsPerSecond, kMinPollRate, kMaxPollRate));
+}
 
-int savedPollRate() { return savedInt(kRateKey, kDefaultPollRate, kMinPollRate, kMaxPollRate); }
-void savePollRate(int pollsPerSecond) { QSettings().setValue(kRateKey, std::clamp(pollsPerSecond, kMinPollRate, kMaxPollRate)); }
-int savedWindowSeconds() { return savedInt(kWindowKey, kDefaultWindowSeconds, 1, kMaxWindowSeconds); }
-void saveWindowSeconds(int seconds) { QSettings().setValue(kWindowKey, std::clamp(seconds, 1, kMaxWindowSeconds)); }
+int savedWindowSeconds() {
+    const int seconds = app::RememberedSettings().monitorWindowSeconds().value_or(kDefaultWindowSeconds);
+    return std::clamp(seconds, 1, kMaxWindowSeconds);
+}
+
+void saveWindowSeconds(int seconds) {
+    app::RememberedSettings().setMonitorWindowSeconds(std::clamp(seconds, 1, kMaxWindowSeconds));
+}
 
 }  // namespace kestrel::monitor

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
-#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include "monitor/live_monitor_window.h"
 #include "monitor/monitor_settings.h"
 #include "monitor/packet_log_window.h"
+#include "monitor/window_places.h"
 #include "platform/main_thread_gate.h"
 #include "state/shared_state.h"
 
@@ -22,19 +22,6 @@ namespace {
 constexpr int kNoiseCheckMs = 250;
 
 bool nonEmpty(const state::OptionalText& text) { return text && !text->empty(); }
-
-// Opens `window` to the right of the editor, where it hides none of it, as far as
-// the screen leaves room.
-void placeBeside(QWidget& window, const QWidget& mainWindow) {
-    const QRect frame = mainWindow.frameGeometry();
-    QPoint place(frame.right() + 8, frame.top());
-    if (const QScreen* screen = mainWindow.screen()) {
-        const QRect room = screen->availableGeometry();
-        place.setX(std::max(room.left(), std::min(place.x(), room.right() - window.width())));
-        place.setY(std::max(room.top(), std::min(place.y(), room.bottom() - window.height())));
-    }
-    window.move(place);
-}
 
 }  // namespace
 
@@ -81,7 +68,7 @@ LiveMonitorWindow& MonitorWindows::showLiveMonitor() {
                             [this](int rate) { setRate(rate); }};
         liveMonitor_ = new LiveMonitorWindow(poller_, std::move(control), [this] { return seconds(); }, panels_,
                                              &mainWindow_);
-        placeBeside(*liveMonitor_, mainWindow_);
+        placeAndRemember(*liveMonitor_, mainWindow_, "live_monitor");
     }
     liveMonitor_->show();
     liveMonitor_->raise();
@@ -91,7 +78,7 @@ LiveMonitorWindow& MonitorWindows::showLiveMonitor() {
 PacketLogWindow& MonitorWindows::showPacketLog() {
     if (!packetLogWindow_) {
         packetLogWindow_ = new PacketLogWindow(log_, panels_, &mainWindow_);
-        placeBeside(*packetLogWindow_, mainWindow_);
+        placeAndRemember(*packetLogWindow_, mainWindow_, "packet_log");
     }
     packetLogWindow_->show();
     packetLogWindow_->raise();

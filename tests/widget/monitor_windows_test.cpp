@@ -5,8 +5,11 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include "monitor/live_monitor_window.h"
+#include "monitor/monitor_settings.h"
+#include "monitor/window_places.h"
 #include "monitor/live_plot.h"
 #include "monitor/packet_log.h"
 #include "monitor/packet_log_model.h"
@@ -108,6 +111,41 @@ TEST(LiveMonitorWindowTest, ExportsTheSamplesAndPlotsTheWindow) {
     EXPECT_TRUE(window.plots()[0]->summary().contains("no samples"));
     EXPECT_FALSE(window.exportSamples(folder.filePath("missing/s.csv"), &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(MonitorSettingsTest, RateWindowAndPlacesLiveInTheProgramsSettings) {
+    platform::fakes::FakeServices fakes;
+    EXPECT_EQ(savedPollRate(), kDefaultPollRate);
+    EXPECT_EQ(savedWindowSeconds(), kDefaultWindowSeconds);
+
+    savePollRate(50);  // held to the monitor's own range
+    saveWindowSeconds(120);
+    EXPECT_EQ(fakes.settings->values.at("monitor/rate"), "20");
+    EXPECT_EQ(savedPollRate(), 20);
+    EXPECT_EQ(savedWindowSeconds(), 120);
+    fakes.settings->values["monitor/windowSeconds"] = "9999999";  // a damaged file
+    EXPECT_EQ(savedWindowSeconds(), kDefaultWindowSeconds);
+
+    QWidget editor;
+    editor.setGeometry(0, 0, 400, 300);
+    {
+        QWidget monitor;
+        monitor.resize(320, 240);
+        placeAndRemember(monitor, editor, "live_monitor");
+        monitor.show();
+        monitor.setGeometry(150, 120, 330, 250);
+        monitor.hide();
+    }
+    ASSERT_TRUE(fakes.settings->values.count("windows/live_monitor"));
+    QWidget reopened;
+    placeAndRemember(reopened, editor, "live_monitor");
+    EXPECT_EQ(reopened.geometry(), QRect(150, 120, 330, 250));
+
+    fakes.settings->values["windows/packet_log"] = "not a place";
+    QWidget other;
+    other.resize(200, 100);
+    placeAndRemember(other, editor, "packet_log");  // falls back to beside the editor
+    EXPECT_GE(other.x(), editor.frameGeometry().right());
 }
 
 TEST(LivePlotTest, ShowsTheWindowsMinMaxAndMarksErrors) {
