@@ -4,11 +4,15 @@
 #include <fmt/format.h>
 
 #include "app/app_delegate.h"
+#include "app/connection_position_read.h"
+#include "app/link_observer.h"
 #include "app/servo_readings.h"
 #include "platform/text_format.h"
 #include "protocol/function.h"
 #include "protocol/leading_integer.h"
 #include "protocol/mcu_contract.h"
+#include "protocol/reply_layout.h"
+#include "protocol/reply_reading.h"
 #include "protocol/reply_frame.h"
 #include "state/shared_state.h"
 
@@ -46,6 +50,14 @@ void logBrokenFrame(const protocol::ReplyRecord& record) {
     }
 }
 
+// The item the decoder will take a read reply as: -1 when it is no read reply or the
+// decoder drops it (a dial drag), 0 when it matches no item.
+int readItemBeforeDecoding(const protocol::ReplyRecord& record) {
+    if (!FunctionCMD || record.size() < protocol::requiredReplyElements("145")) return -1;
+    if (record[protocol::kFrameCodeIndex] != "145" || limitFlag != "") return -1;
+    return protocol::readReplyItem(record, FunctionCMD->OnlyReadFlag);
+}
+
 }  // namespace
 
 void AppDelegate::serialPortDidReceiveData(platform::SerialPort&, const std::vector<std::uint8_t>& data) {
@@ -58,12 +70,19 @@ void AppDelegate::serialPortDidReceiveData(platform::SerialPort&, const std::vec
         hex.push_back(fmt::format("{:02x}", byte));
     }
 
-    if (CancelConnectFlag == "") {
-        if (protocol::isWholeFrame(record)) {
+    ReceivedBlock note{data};
+    note.wholeFrame = protocol::isWholeFrame(record);
+    note.handled = CancelConnectFlag == "";
+    if (note.handled && note.wholeFrame) note.readItem = readItemBeforeDecoding(record);
+    notifyLinkObservers([&](LinkObserver& observer) { observer.blockReceived(note); });
+
+    if (note.handled) {
+        if (note.wholeFrame) {
             if (auto* rx = ObjectDictionaryArray.find("RXcmd")) rx->setText(receiveMonitorText(record, hex));
             if (FunctionCMD) {
                 returnSTR = FunctionCMD->returnErrorCode(record);
                 noteSettingRead(record, returnSTR);
+                note.endedConnectionChain = connectionPositionRead().afterReply(record, note.readItem);
             }
         } else if (!record.empty() && record.front() == "255") {
             logBrokenFrame(record);
@@ -78,6 +97,7 @@ void AppDelegate::serialPortDidReceiveData(platform::SerialPort&, const std::vec
         }
         clearSettingFields();
     }
+    notifyLinkObservers([&](LinkObserver& observer) { observer.blockTakenIn(note); });
 }
 
 }  // namespace kestrel::app

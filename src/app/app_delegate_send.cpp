@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include "app/app_delegate.h"
+#include "app/connection_position_read.h"
+#include "app/link_observer.h"
 #include "app/servo_readings.h"
 #include "platform/text_format.h"
 #include "protocol/function.h"
@@ -33,6 +35,7 @@ void resetProgramState() {
     forgetSettingsRead();
     protocol::FunctionCMD.reset();
     appdelegate.reset();
+    connectionPositionRead().portGone();
 }
 
 std::string AppDelegate::cmdlabel(std::uint8_t item) {
@@ -50,7 +53,8 @@ void AppDelegate::SendCMDtoMCU() {
     // looked at (a failed write is reported through the port's error callback). The
     // frame goes out before its byte lines and monitor text are made: the servo
     // answers meanwhile.
-    if (serialPort_ && serialPort_->isOpen()) serialPort_->sendData(SerialCMD.data(), SerialCMD.size());
+    const bool open = serialPort_ && serialPort_->isOpen();
+    if (open) serialPort_->sendData(SerialCMD.data(), SerialCMD.size());
 
     std::string monitor;
     if (code == cmd::ReadSetting || code == cmd::WriteSetting) monitor = cmdlabel(SerialCMD[3]);
@@ -62,7 +66,9 @@ void AppDelegate::SendCMDtoMCU() {
         monitor += fmt::format(" {:x}", SerialCMD[i]);
     }
     if (auto* tx = ObjectDictionaryArray.find("TXcmd")) tx->setText(monitor);
+    const std::vector<std::uint8_t> frame(SerialCMD.begin(), SerialCMD.begin() + static_cast<std::ptrdiff_t>(length));
     SerialCMD.fill(0);
+    notifyLinkObservers([&](LinkObserver& observer) { observer.frameSent(frame, open); });
 }
 
 }  // namespace kestrel::app

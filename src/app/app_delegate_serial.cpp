@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "app/app_delegate.h"
+#include "app/connection_position_read.h"
+#include "app/link_observer.h"
 #include "app/connection_attempt.h"
 #include "app/port_pick.h"
 #include "app/remembered_settings.h"
@@ -100,6 +102,7 @@ void AppDelegate::setSerialPort(std::shared_ptr<platform::SerialPort> port) {
 }
 
 void AppDelegate::serialPortWasOpened(platform::SerialPort& port) {
+    notifyLinkObservers([&](LinkObserver& observer) { observer.portOpened(port.name()); });
     // The port dialog offers this port first next time, if it is there.
     RememberedSettings().setLastPort(port.name());
     setConnectStatus(localized("Serial_port_start_initialization"));
@@ -107,13 +110,19 @@ void AppDelegate::serialPortWasOpened(platform::SerialPort& port) {
     if (FunctionCMD) FunctionCMD->Init_Servo();
 }
 
-void AppDelegate::serialPortWasClosed(platform::SerialPort&) { setConnectStatus(localized("Not_connect")); }
+void AppDelegate::serialPortWasClosed(platform::SerialPort& port) {
+    connectionPositionRead().portGone();
+    notifyLinkObservers([&](LinkObserver& observer) { observer.portClosed(port.name()); });
+    setConnectStatus(localized("Not_connect"));
+}
 
 void AppDelegate::serialPortWasRemovedFromSystem(platform::SerialPort& port) {
     // Keep the port object alive until this handler is done with it.
     const auto keep = serialPort_;
     if (!keep || !keep->sameDevice(port)) return;
     setSerialPort(nullptr);
+    connectionPositionRead().portGone();
+    notifyLinkObservers([&](LinkObserver& observer) { observer.portRemoved(port.name()); });
     logLine("AppDelegate serialPortWasRemovedFromSystem");
     if (showSerialNotice("Serial Port Was Removed From PC.")) logLine("OK");
 }

@@ -30,6 +30,7 @@
 #include "dialogs/embedded_dialogs.h"
 #include "editor/setting_validation.h"
 #include "editor/view_controller.h"
+#include "monitor/monitor_windows.h"
 #include "platform/posix/system_log.h"
 #include "platform/qt/qt_alert_presenter.h"
 #include "platform/qt/qt_file_panels.h"
@@ -170,6 +171,8 @@ int main(int argc, char* argv[]) {
     QObject::connect(window.aboutAction(), &QAction::triggered, &window,
                      [&window] { dialogs::showAboutPanel(&window); });
     connectToolsMenu(window);
+    // View › Live Monitor and View › Packet Log; the packet log records from here on.
+    new monitor::MonitorWindows(window, std::make_shared<platform::QtFilePanels>(&activeWindow));
     window.setFilePanels(std::make_shared<platform::QtFilePanels>(&activeWindow));
     window.windowDidLoad();
     // The editor's content is a fixed 1024 x 768: the window takes its size from it,

@@ -14,6 +14,17 @@ constexpr const char* kLastPortKey = "port/last";
 constexpr const char* kLanguageKey = "interface/language";
 constexpr const char* kMonitorRateKey = "monitor/rate";
 constexpr int kMaxMonitorRate = 1000;
+constexpr const char* kMonitorWindowKey = "monitor/windowSeconds";
+constexpr int kMaxMonitorWindowSeconds = 3600;
+
+// A whole number written by this program: digits only, within [low, high].
+std::optional<int> boundedNumber(const std::optional<std::string>& text, int low, int high) {
+    if (!text || text->empty() || text->size() > 6) return std::nullopt;
+    if (!std::all_of(text->begin(), text->end(), [](unsigned char c) { return std::isdigit(c); })) return std::nullopt;
+    const int value = std::stoi(*text);
+    if (value < low || value > high) return std::nullopt;
+    return value;
+}
 
 bool isPlainName(const std::string& name) {
     return !name.empty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), [](unsigned char c) {
@@ -46,16 +57,19 @@ void RememberedSettings::setLanguage(const std::optional<std::string>& language)
 }
 
 std::optional<int> RememberedSettings::monitorRate() const {
-    const auto text = store_.value(kMonitorRateKey);
-    if (!text || text->empty() || text->size() > 4) return std::nullopt;
-    if (!std::all_of(text->begin(), text->end(), [](unsigned char c) { return std::isdigit(c); })) return std::nullopt;
-    const int rate = std::stoi(*text);
-    if (rate < 1 || rate > kMaxMonitorRate) return std::nullopt;
-    return rate;
+    return boundedNumber(store_.value(kMonitorRateKey), 1, kMaxMonitorRate);
 }
 
 void RememberedSettings::setMonitorRate(int samplesPerSecond) {
     store_.setValue(kMonitorRateKey, std::to_string(std::clamp(samplesPerSecond, 1, kMaxMonitorRate)));
+}
+
+std::optional<int> RememberedSettings::monitorWindowSeconds() const {
+    return boundedNumber(store_.value(kMonitorWindowKey), 1, kMaxMonitorWindowSeconds);
+}
+
+void RememberedSettings::setMonitorWindowSeconds(int seconds) {
+    store_.setValue(kMonitorWindowKey, std::to_string(std::clamp(seconds, 1, kMaxMonitorWindowSeconds)));
 }
 
 std::optional<std::string> RememberedSettings::windowPlace(const std::string& window) const {

@@ -29,6 +29,10 @@ public:
     std::optional<int> monitorRate() const;
     void setMonitorRate(int samplesPerSecond);
 
+    // The time window the live monitor's plots show, in seconds (1 to 3600).
+    std::optional<int> monitorWindowSeconds() const;
+    void setMonitorWindowSeconds(int seconds);
+
     // A window's place and size as its owner saved it (for Qt windows, the base64 of
     // saveGeometry()); `window` names the window ("monitor", "packet-log").
     std::optional<std::string> windowPlace(const std::string& window) const;

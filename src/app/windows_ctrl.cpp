@@ -20,6 +20,7 @@ WindowsCtrl::WindowsCtrl(AppDelegate& delegate, QWidget* parent) : QMainWindow(p
     buildMenus(delegate);
     buildSavedDataMenus();
     buildToolsMenu();
+    buildViewMenu();
 }
 
 void WindowsCtrl::buildMenus(AppDelegate& delegate) {
@@ -68,6 +69,19 @@ void WindowsCtrl::buildToolsMenu() {
     tools_->setObjectName("tools");
     stringsTableConverter_->setObjectName("stringstableconverter");
     headerBrowser_->setObjectName("headerbrowser");
+}
+
+void WindowsCtrl::buildViewMenu() {
+    // The live monitor and the packet log; like the tools, their windows live above
+    // this layer and the entry point connects these items to them.
+    view_ = menuBar()->addMenu(QString::fromStdString(platform::localized("view")));
+    liveMonitor_ = view_->addAction(QString::fromStdString(platform::localized("live_monitor")));
+    packetLog_ = view_->addAction(QString::fromStdString(platform::localized("packet_log")));
+    liveMonitor_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    packetLog_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    view_->setObjectName("view");
+    liveMonitor_->setObjectName("livemonitor");
+    packetLog_->setObjectName("packetlog");
 }
 
 MenuOutlets WindowsCtrl::menuOutlets() const {

@@ -30,6 +30,9 @@ public:
     // Tools › Strings Table Converter… and Tools › Header Browser…
     QAction* stringsTableConverterAction() const { return stringsTableConverter_; }
     QAction* headerBrowserAction() const { return headerBrowser_; }
+    // View › Live Monitor (Ctrl+M) and View › Packet Log (Ctrl+L).
+    QAction* liveMonitorAction() const { return liveMonitor_; }
+    QAction* packetLogAction() const { return packetLog_; }
 
     // Opens the port settings dialog (the port menu item).
     void showPortSettings();
@@ -55,6 +58,7 @@ private:
     void attachToContext(SnapshotContext* context);
     void markTitle();
     void buildToolsMenu();
+    void buildViewMenu();
 
     QMenu* kestrel_ = nullptr;
     QMenu* tool_ = nullptr;
@@ -77,6 +81,9 @@ private:
     QMenu* tools_ = nullptr;
     QAction* stringsTableConverter_ = nullptr;
     QAction* headerBrowser_ = nullptr;
+    QMenu* view_ = nullptr;
+    QAction* liveMonitor_ = nullptr;
+    QAction* packetLog_ = nullptr;
 };
 
 }  // namespace kestrel::app

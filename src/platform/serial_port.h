@@ -47,6 +47,9 @@ public:
 
     // Writes the bytes as one block; answers whether they were written.
     virtual bool sendData(const std::uint8_t* data, std::size_t size) = 0;
+    // Received bytes the port threw away so far because the program fell behind the
+    // line (noise first); ports that never drop answer 0.
+    virtual std::size_t droppedBytes() const { return 0; }
 
     bool sameDevice(const SerialPort& other) const { return path() == other.path(); }
 };

@@ -8,6 +8,7 @@
 #include "protocol/leading_integer.h"
 #include "protocol/mcu_contract.h"
 #include "protocol/reply_layout.h"
+#include "protocol/reply_reading.h"
 #include "protocol/status_decoding.h"
 #include "state/shared_state.h"
 

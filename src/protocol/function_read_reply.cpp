@@ -8,6 +8,7 @@
 #include "protocol/leading_integer.h"
 #include "protocol/mcu_contract.h"
 #include "protocol/parameter_map.h"
+#include "protocol/reply_reading.h"
 #include "protocol/status_decoding.h"
 #include "state/shared_state.h"
 
@@ -25,7 +26,7 @@ void setFieldText(const char* key, const std::string& text) {
     if (auto* view = field(key)) view->setText(text);
 }
 
-// The text a setting item shows, from the reply's high (element 4) and low (element 5) byte.
+// The text a setting item shows; the calibration angle also logs its sign bit.
 std::string settingValueText(int number, const ReplyRecord& record) {
     const std::string& low = record[5];
     const auto byte = [](const std::string& element) { return static_cast<std::uint8_t>(leadingInt32(element) & 0xFF); };
@@ -98,20 +99,14 @@ std::optional<std::string> takeInReadReply(Function& decoder, const ReplyRecord&
     // While the dial is dragged, read replies are dropped and the chain stops here.
     if (state::limitFlag != "") return std::nullopt;
 
-    const std::string& number = record[3];
-    for (int n = item::FirstSetting; n <= item::LastSetting; ++n) {
-        if (number == std::to_string(n)) {
-            takeInSettingItem(decoder, n, record);
-            return "Read Servo Setting Value Success";
-        }
+    const int number = readReplyItem(record, decoder.OnlyReadFlag);
+    if (number >= item::FirstSetting && number <= item::LastSetting) {
+        takeInSettingItem(decoder, number, record);
+        return "Read Servo Setting Value Success";
     }
-    // A status reply is known by its item number or by the item the chain asked for last.
-    for (int n = item::FirstStatus; n <= item::Last; ++n) {
-        const std::string text = std::to_string(n);
-        if (number == text || decoder.OnlyReadFlag == text) {
-            takeInStatusItem(decoder, n, record);
-            return "Read Servo Setting Value Success";
-        }
+    if (number >= item::FirstStatus) {
+        takeInStatusItem(decoder, number, record);
+        return "Read Servo Setting Value Success";
     }
     decoder.OnlyReadFlag = "";
     setFieldText("StatusError_value", record[5]);

@@ -50,6 +50,18 @@ TEST_F(ServoExchange, DetectionReadChainAndWriteBurst) {
     EXPECT_EQ(takeFrames(), expected);
     EXPECT_EQ(state::CanUseKestrel, "true");
 
+    // Once the chain has ended and the editor has taken up "MotorInitOK", the position
+    // is read so that the dial starts where the servo stands.
+    fakes.timers->advance(0.01);
+    EXPECT_TRUE(takeFrames().empty()) << "the read waits while the state word is taken";
+    state::ToolbarFlag = "";
+    fakes.timers->advance(0.01);
+    EXPECT_EQ(takeFrames(), (std::vector<Bytes>{{0xFF, 0x04, 0x97, 0xFE}}));
+    deliverReplies();
+    EXPECT_EQ(state::ToolbarFlag, "UpdateMotorValue");
+    EXPECT_EQ(state::returnSTR, "512");
+    state::ToolbarFlag = "";
+
     // The settings show the servo's factory values; the live values are filled in.
     for (int item = 1; item <= 15; ++item) {
         const char* key = protocol::parameterItem(item)->fieldKey;

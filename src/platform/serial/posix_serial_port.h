@@ -68,7 +68,7 @@ public:
 
     // Received bytes dropped so far because the main thread fell behind (line noise
     // first, whole frames only when nothing else was left). Thread-safe.
-    std::size_t droppedBytes() const { return inbox_->droppedBytes(); }
+    std::size_t droppedBytes() const override { return inbox_->droppedBytes(); }
     // The most events that ever waited for the main thread at once.
     std::size_t deepestInbox() const { return inbox_->deepest(); }
     std::size_t deepestInboxBytes() const { return inbox_->deepestBytes(); }

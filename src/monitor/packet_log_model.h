@@ -1,0 +1,57 @@
+#pragma once
+// The packet log as a table: the entries that pass the filter (direction, kind and
+// a search text), refreshed from the log in steps so that a busy line costs only
+// the new rows, and frozen while paused.
+
+#include <QAbstractTableModel>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "monitor/packet_log.h"
+
+namespace kestrel::monitor {
+
+struct PacketFilter {
+    std::optional<Direction> direction;
+    std::optional<EntryKind> kind;
+    std::string search;  // matched, ignoring case, against the bytes and the words
+    bool matches(const PacketLogEntry& entry) const;
+};
+
+class PacketLogModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { Time, Dir, Kind, Bytes, Words, ColumnCount };
+
+    explicit PacketLogModel(const PacketLog& log, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    void setFilter(PacketFilter filter);  // rebuilds the rows
+    void setPaused(bool paused);
+    // Takes in the entries logged since the last refresh (and lets go of rows whose
+    // entries the ring dropped).
+    void refresh();
+    void clear();  // empties the rows; call it right after clearing the log
+
+    const PacketLogEntry& entryAt(int row) const;
+
+private:
+    // Entry number n (counted since the log was last cleared) stands at n - dropped.
+    std::uint64_t firstSequence() const { return log_.entries().dropped(); }
+    void rebuild();
+
+    const PacketLog& log_;
+    PacketFilter filter_;
+    bool paused_ = false;
+    // Each row's entry by its sequence number (entries ever logged before it).
+    std::vector<std::uint64_t> rows_;
+    std::uint64_t seen_ = 0;  // sequence number of the next entry to look at
+};
+
+}  // namespace kestrel::monitor

@@ -1,0 +1,178 @@
+#include "monitor/packet_log_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSaveFile>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "monitor/packet_log_model.h"
+
+namespace kestrel::monitor {
+namespace {
+
+constexpr int kRefreshMs = 250;  // the table follows the line four times a second
+
+}  // namespace
+
+PacketLogWindow::PacketLogWindow(PacketLog& log, std::shared_ptr<platform::FilePanels> panels, QWidget* parent)
+    : QWidget(parent, Qt::Window), log_(log), panels_(std::move(panels)) {
+    setObjectName("PacketLogWindow");
+    setWindowTitle("Packet Log");
+    resize(900, 560);
+    model_ = new PacketLogModel(log_, this);
+    buildControls();
+    refreshTimer_ = new QTimer(this);
+    connect(refreshTimer_, &QTimer::timeout, this, &PacketLogWindow::refresh);
+    refreshTimer_->start(kRefreshMs);
+    model_->refresh();
+    refresh();
+}
+
+void PacketLogWindow::buildControls() {
+    direction_ = new QComboBox;
+    direction_->setObjectName("direction");
+    direction_->addItems({"All directions", "Sent (TX)", "Received (RX)", "Port events"});
+    kind_ = new QComboBox;
+    kind_->setObjectName("kind");
+    kind_->addItems({"All kinds", "command", "reply", "error", "noise", "port"});
+    search_ = new QLineEdit;
+    search_->setObjectName("search");
+    search_->setPlaceholderText("Search bytes or meaning");
+    search_->setClearButtonEnabled(true);
+    pause_ = new QCheckBox("Pause");
+    pause_->setObjectName("pause");
+    auto* clear = new QPushButton("Clear");
+    auto* copy = new QPushButton("Copy");
+    auto* saveText = new QPushButton("Save Text…");
+    auto* saveCsv = new QPushButton("Save CSV…");
+    clear->setObjectName("clear");
+    copy->setObjectName("copy");
+    saveText->setObjectName("savetext");
+    saveCsv->setObjectName("savecsv");
+    // Ctrl+S belongs to the program's File › Save everywhere.
+    saveText->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
+    saveCsv->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    copy->setShortcut(QKeySequence::Copy);
+    saveText->setToolTip("Save the rows shown as text (Ctrl+Shift+T)");
+    saveCsv->setToolTip("Save the rows shown as CSV (Ctrl+Shift+S)");
+
+    table_ = new QTableView;
+    table_->setObjectName("packets");
+    table_->setModel(model_);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table_->verticalHeader()->hide();
+    table_->verticalHeader()->setDefaultSectionSize(20);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->setColumnWidth(PacketLogModel::Time, 80);
+    table_->setColumnWidth(PacketLogModel::Dir, 40);
+    table_->setColumnWidth(PacketLogModel::Kind, 70);
+    table_->setColumnWidth(PacketLogModel::Bytes, 260);
+    status_ = new QLabel;
+    status_->setObjectName("status");
+
+    auto* controls = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{direction_, kind_, search_, pause_, clear, copy, saveText, saveCsv}) {
+        controls->addWidget(w);
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(controls);
+    layout->addWidget(table_);
+    layout->addWidget(status_);
+
+    connect(direction_, &QComboBox::currentIndexChanged, this, &PacketLogWindow::applyFilter);
+    connect(kind_, &QComboBox::currentIndexChanged, this, &PacketLogWindow::applyFilter);
+    connect(search_, &QLineEdit::textChanged, this, &PacketLogWindow::applyFilter);
+    connect(pause_, &QCheckBox::toggled, this, [this](bool paused) { model_->setPaused(paused); });
+    connect(clear, &QPushButton::clicked, this, [this] {
+        log_.clear();
+        model_->clear();
+        refresh();
+    });
+    connect(copy, &QPushButton::clicked, this, &PacketLogWindow::copySelection);
+    connect(saveText, &QPushButton::clicked, this, [this] { save(false); });
+    connect(saveCsv, &QPushButton::clicked, this, [this] { save(true); });
+}
+
+void PacketLogWindow::applyFilter() {
+    PacketFilter filter;
+    static const Direction kDirections[] = {Direction::Sent, Direction::Received, Direction::Event};
+    static const EntryKind kKinds[] = {EntryKind::Command, EntryKind::Reply, EntryKind::Error, EntryKind::Noise,
+                                       EntryKind::Port};
+    if (direction_->currentIndex() > 0) filter.direction = kDirections[direction_->currentIndex() - 1];
+    if (kind_->currentIndex() > 0) filter.kind = kKinds[kind_->currentIndex() - 1];
+    filter.search = search_->text().toStdString();
+    model_->setFilter(std::move(filter));
+}
+
+void PacketLogWindow::refresh() {
+    if (!isVisible()) return;
+    QScrollBar* bar = nullptr;
+    const bool atEnd = table_->verticalScrollBar() && (bar = table_->verticalScrollBar(), bar->value() == bar->maximum());
+    model_->refresh();
+    if (atEnd && !pause_->isChecked()) table_->scrollToBottom();
+    const auto& entries = log_.entries();
+    QString text = QString("%1 entries, %2 shown").arg(entries.size()).arg(model_->rowCount());
+    if (entries.dropped() > 0) text += QString(", %1 oldest dropped").arg(entries.dropped());
+    if (pause_->isChecked()) text += " (paused)";
+    status_->setText(text);
+}
+
+QString PacketLogWindow::selectedRowsText() const {
+    QModelIndexList rows = table_->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    QString text;
+    for (const QModelIndex& row : rows) text += QString::fromStdString(entryAsText(model_->entryAt(row.row()))) + "\n";
+    return text;
+}
+
+void PacketLogWindow::copySelection() { QApplication::clipboard()->setText(selectedRowsText()); }
+
+bool PacketLogWindow::saveRows(const QString& path, bool csv, QString* error) const {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    std::string out;
+    if (csv) out += csvHeader() + "\n";
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        const PacketLogEntry& entry = model_->entryAt(row);
+        out += (csv ? entryAsCsv(entry) : entryAsText(entry)) + "\n";
+    }
+    file.write(out.data(), static_cast<qint64>(out.size()));
+    if (!file.commit()) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void PacketLogWindow::save(bool csv) {
+    const char* extension = csv ? "csv" : "txt";
+    const platform::PanelAnswer answer = panels_->runSavePanel(extension);
+    if (answer.result != platform::kPanelOK || answer.path.empty()) return;
+    QString path = QString::fromStdString(answer.path);
+    if (QFileInfo(path).suffix().isEmpty()) path += QString(".") + extension;
+    QString error;
+    if (!saveRows(path, csv, &error)) {
+        QMessageBox::warning(this, "Packet Log", "The packet log could not be saved:\n" + error);
+    }
+}
+
+}  // namespace kestrel::monitor

@@ -1,0 +1,53 @@
+#pragma once
+// View › Packet Log: every frame sent and block received, filtered by direction and
+// kind, searched, paused, cleared, copied and saved as text or CSV.
+
+#include <QWidget>
+
+#include <memory>
+
+#include "monitor/packet_log.h"
+#include "platform/file_panels.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTableView;
+class QTimer;
+
+namespace kestrel::monitor {
+
+class PacketLogModel;
+
+class PacketLogWindow : public QWidget {
+    Q_OBJECT
+public:
+    PacketLogWindow(PacketLog& log, std::shared_ptr<platform::FilePanels> panels, QWidget* parent = nullptr);
+
+    PacketLogModel& model() { return *model_; }
+    // The selected rows, one text line each (what Copy puts on the clipboard).
+    QString selectedRowsText() const;
+    // Writes every row that passes the filter; false with `error` set when it fails.
+    bool saveRows(const QString& path, bool csv, QString* error) const;
+
+private:
+    void buildControls();
+    void applyFilter();
+    void refresh();
+    void copySelection();
+    void save(bool csv);
+
+    PacketLog& log_;
+    std::shared_ptr<platform::FilePanels> panels_;
+    PacketLogModel* model_ = nullptr;
+    QTableView* table_ = nullptr;
+    QComboBox* direction_ = nullptr;
+    QComboBox* kind_ = nullptr;
+    QLineEdit* search_ = nullptr;
+    QCheckBox* pause_ = nullptr;
+    QLabel* status_ = nullptr;
+    QTimer* refreshTimer_ = nullptr;
+};
+
+}  // namespace kestrel::monitor

@@ -1,0 +1,160 @@
+// The live monitor's polls: when one may go (one table of line states), and the
+// poller on a link with the simulator's MCU: what a poll sends, the sample it
+// makes, the waits and the time-out.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "monitor/poll_scheduler.h"
+#include "monitor/poller.h"
+#include "sim/mcu.h"
+#include "sim/servo_model.h"
+#include "support/link_fixture.h"
+
+namespace kestrel::testing {
+namespace {
+
+using monitor::LineConditions;
+using monitor::PollDecision;
+
+TEST(PollScheduler, WhenAPollGoes) {
+    const LineConditions idle{.servoFound = true};
+    struct Case {
+        const char* name;
+        LineConditions line;
+        PollDecision expected;
+    };
+    auto with = [&](auto change) {
+        LineConditions line = idle;
+        change(line);
+        return line;
+    };
+    const Case cases[] = {
+        {"idle line, servo found", idle, {false, true}},
+        {"no servo", with([](auto& l) { l.servoFound = false; }), {false, false}},
+        {"connection's read chain", with([](auto& l) { l.chainRunning = true; }), {false, false}},
+        {"write burst", with([](auto& l) { l.burstRunning = true; }), {false, false}},
+        {"dial dragged", with([](auto& l) { l.dragging = true; }), {false, false}},
+        {"position typed", with([](auto& l) { l.typingPosition = true; }), {false, false}},
+        {"alert open", with([](auto& l) { l.alertOpen = true; }), {false, false}},
+        {"confirmation open", with([](auto& l) { l.confirmationOpen = true; }), {false, false}},
+        {"a user command goes first", with([](auto& l) { l.userCommandPending = true; }), {false, false}},
+        {"poll outstanding", with([](auto& l) { l.pollOutstanding = true; }), {false, false}},
+        {"poll timed out: missed, next goes", with([](auto& l) { l.pollOutstanding = l.pollTimedOut = true; }),
+         {true, true}},
+        {"timed out while dragging: missed, none goes",
+         with([](auto& l) { l.pollOutstanding = l.pollTimedOut = l.dragging = true; }), {true, false}},
+        {"timed out, servo gone", with([](auto& l) { l.pollOutstanding = l.pollTimedOut = true; l.servoFound = false; }),
+         {true, false}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(monitor::decidePoll(c.line), c.expected) << c.name;
+}
+
+class PollerOnTheLink : public LinkFixture {
+protected:
+    void SetUp() override {
+        LinkFixture::SetUp();
+        port->onWrite = [this](const Bytes& block) {
+            const Bytes answer = mcu.answer(frameOf(block), 0);
+            if (!answer.empty() && answering) replies.push_back(answer);
+        };
+        app::addLinkObserver(&poller);
+    }
+    void TearDown() override {
+        app::removeLinkObserver(&poller);
+        LinkFixture::TearDown();
+    }
+    void deliverReplies() {
+        while (!replies.empty()) {
+            const Bytes reply = replies.front();
+            replies.pop_front();
+            receive(reply);
+        }
+    }
+
+    double now = 100;
+    LineConditions outside{.servoFound = true};
+    monitor::Poller poller{[this] { return now; }, [this] { return outside; }};
+    sim::ServoModel servo;
+    sim::Mcu mcu{sim::McuSetup{}, servo};
+    std::deque<Bytes> replies;
+    bool answering = true;
+};
+
+TEST_F(PollerOnTheLink, APollReadsItems16To20ThenThePositionAndMakesASample) {
+    ASSERT_TRUE(poller.tick().send);
+    deliverReplies();
+    std::vector<Bytes> expected;
+    for (std::uint8_t item = 16; item <= 20; ++item) expected.push_back({0xFF, 0x05, 0x91, item, 0xFE});
+    expected.push_back({0xFF, 0x04, 0x97, 0xFE});
+    EXPECT_EQ(takeFrames(), expected);
+    ASSERT_EQ(poller.samples().size(), 1u);
+    const auto& sample = poller.samples().back();
+    EXPECT_EQ(sample.position, 512);
+    EXPECT_EQ(std::to_string(sample.voltage), text("PresentVolt_value")) << "the editor's fields update too";
+    EXPECT_EQ(std::to_string(sample.temperature), text("PresentTemp_value"));
+    EXPECT_EQ(poller.pollsAnswered(), 1u);
+}
+
+TEST_F(PollerOnTheLink, APositionReadWaitsWhileARequestIsInTheStateWord) {
+    ASSERT_TRUE(poller.tick().send);
+    state::ToolbarFlag = "RebootServo";  // a menu command, not yet taken up by the editor
+    deliverReplies();
+    EXPECT_EQ(takeFrames().size(), 5u) << "items 16 to 20; the position read waits";
+    EXPECT_EQ(state::ToolbarFlag, "RebootServo");
+    poller.tick();
+    EXPECT_TRUE(takeFrames().empty());
+    state::ToolbarFlag = "";
+    poller.tick();
+    EXPECT_EQ(takeFrames(), (std::vector<Bytes>{{0xFF, 0x04, 0x97, 0xFE}}));
+}
+
+TEST_F(PollerOnTheLink, WaitsForTheUserAndForItsOwnAnswer) {
+    protocol::FunctionCMD->SetServoPosition(300);  // the user's command
+    EXPECT_FALSE(poller.tick().send) << "the user's command goes first";
+    now += 2 * monitor::Poller::kUserCommandSettle;
+    deliverReplies();
+    takeFrames();
+    answering = false;
+    EXPECT_TRUE(poller.tick().send);
+    now += 0.1;
+    EXPECT_FALSE(poller.tick().send) << "one poll at a time";
+    now += monitor::Poller::kPollTimeout;
+    const PollDecision late = poller.tick();
+    EXPECT_TRUE(late.missed);
+    EXPECT_TRUE(late.send);
+    EXPECT_EQ(poller.pollsMissed(), 1u);
+}
+
+TEST_F(PollerOnTheLink, NoPollDuringAConnectionsChainOrTheBurst) {
+    protocol::FunctionCMD->Init_Servo();
+    replies.clear();
+    receive({0xFF, 0x05, 0x90, 0x01, 0xFE});  // sends the read of item 1
+    state::ToolbarFlag = "";
+    now += 1;  // long past the user-command settle time
+    EXPECT_FALSE(poller.tick().send) << "the connection's chain is running";
+    deliverReplies();                   // items 1..20
+    EXPECT_FALSE(poller.tick().send) << "the position read is still to come";
+    fakes.timers->advance(0.01);
+    deliverReplies();
+    now += 1;
+    EXPECT_FALSE(poller.tick().send) << "the editor has yet to take up the position";
+    state::ToolbarFlag = "";
+    EXPECT_TRUE(poller.tick().send);
+    deliverReplies();
+    state::ToolbarFlag = "";
+    takeFrames();
+
+    protocol::FunctionCMD->WriteMotorParameter(1);  // the burst's first write
+    now += 1;
+    EXPECT_FALSE(poller.tick().send) << "the burst's acknowledgements are still to come";
+    for (int item = 2; item <= 15; ++item) protocol::FunctionCMD->WriteMotorParameter(item);
+    deliverReplies();  // the acknowledgement of item 15 ends the burst
+    now += 1;
+    EXPECT_TRUE(poller.tick().send);
+}
+
+
+}  // namespace
+}  // namespace kestrel::testing

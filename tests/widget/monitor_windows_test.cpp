@@ -1,0 +1,168 @@
+// The packet log and live monitor windows on the offscreen platform: filters, pause,
+// clear, saving and exporting, and the plots' bounds.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include "monitor/live_monitor_window.h"
+#include "monitor/monitor_settings.h"
+#include "monitor/window_places.h"
+#include "monitor/live_plot.h"
+#include "monitor/packet_log.h"
+#include "monitor/packet_log_model.h"
+#include "monitor/packet_log_window.h"
+#include "platform/fakes/fakes.h"
+
+namespace kestrel::monitor {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class PacketLogWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        log.portOpened("usb-test");
+        log.frameSent({0xFF, 0x05, 0x91, 0x05, 0xFE}, true);
+        const Bytes reply = {0xFF, 0x07, 0x91, 0x05, 0x00, 0x50, 0xFE};
+        log.blockReceived({reply, true, true, 5});
+        const Bytes noise = {1, 2, 3};
+        log.blockReceived({noise, true, false, -1});
+    }
+    QString saved(bool csv) {
+        const QString path = folder.filePath(csv ? "log.csv" : "log.txt");
+        QString error;
+        EXPECT_TRUE(window.saveRows(path, csv, &error)) << error.toStdString();
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QString::fromUtf8(file.readAll());
+    }
+
+    platform::fakes::FakeServices fakes;
+    std::int64_t now = 0;
+    PacketLog log{[this] { return now; }};
+    PacketLogWindow window{log, fakes_panels()};
+    QTemporaryDir folder;
+
+    static std::shared_ptr<platform::FilePanels> fakes_panels() {
+        return std::make_shared<platform::fakes::ScriptedFilePanels>();
+    }
+};
+
+TEST_F(PacketLogWindowTest, FiltersSearchesAndSaves) {
+    window.model().refresh();
+    EXPECT_EQ(window.model().rowCount(), 4);
+    window.model().setFilter({Direction::Received, std::nullopt, ""});
+    EXPECT_EQ(window.model().rowCount(), 2);
+    window.model().setFilter({std::nullopt, EntryKind::Noise, ""});
+    ASSERT_EQ(window.model().rowCount(), 1);
+    EXPECT_EQ(window.model().entryAt(0).words(), "noise: 3 bytes");
+    window.model().setFilter({std::nullopt, std::nullopt, "MAX_TEMP"});  // the caption is its key here
+    EXPECT_EQ(window.model().rowCount(), 1);
+    window.model().setFilter({std::nullopt, std::nullopt, "00 50"});  // bytes match too
+    EXPECT_EQ(window.model().rowCount(), 1);
+
+    window.model().setFilter({});
+    const QString csv = saved(true);
+    EXPECT_TRUE(csv.startsWith("time_ms,direction,kind,bytes,words\n"));
+    EXPECT_TRUE(csv.contains("0,RX,reply,ff 07 91 05 00 50 fe,reply item 5 = 80\n")) << csv.toStdString();
+    EXPECT_TRUE(saved(false).contains("read item 5 max_tempertaure"));
+}
+
+TEST_F(PacketLogWindowTest, PauseHoldsTheRowsAndTheRingDropsSafely) {
+    PacketLog small{[this] { return now; }, 3};
+    PacketLogModel model(small);
+    for (int i = 0; i < 3; ++i) small.noiseDropped(static_cast<std::size_t>(i + 1));
+    model.refresh();
+    EXPECT_EQ(model.rowCount(), 3);
+    model.setPaused(true);
+    for (int i = 0; i < 5; ++i) small.noiseDropped(10);  // every row's entry is dropped
+    model.refresh();
+    EXPECT_EQ(model.rowCount(), 0) << "rows of dropped entries go even while paused";
+    model.setPaused(false);
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.entryAt(2).words(), "dropped 10 bytes of noise");
+    small.clear();
+    model.clear();
+    small.noiseDropped(7);
+    model.refresh();
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.entryAt(0).words(), "dropped 7 bytes of noise");
+}
+
+TEST(LiveMonitorWindowTest, ExportsTheSamplesAndPlotsTheWindow) {
+    platform::fakes::FakeServices fakes;
+    double now = 100;
+    Poller poller([&] { return now; }, [] { return LineConditions{}; });
+    bool polling = false;
+    PollControl control{[&](bool on) { polling = on; }, [&] { return polling; }, [](int) {}};
+    LiveMonitorWindow window(poller, control, [&] { return now; },
+                             std::make_shared<platform::fakes::ScriptedFilePanels>());
+    // With no servo nothing is polled: the export holds its header alone.
+    QTemporaryDir folder;
+    QString error;
+    ASSERT_TRUE(window.exportSamples(folder.filePath("s.csv"), &error)) << error.toStdString();
+    QFile file(folder.filePath("s.csv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "time_s,position,load,temperature,voltage,error,detail\n");
+    window.redraw();
+    EXPECT_TRUE(window.plots()[0]->summary().contains("no samples"));
+    EXPECT_FALSE(window.exportSamples(folder.filePath("missing/s.csv"), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(MonitorSettingsTest, RateWindowAndPlacesLiveInTheProgramsSettings) {
+    platform::fakes::FakeServices fakes;
+    EXPECT_EQ(savedPollRate(), kDefaultPollRate);
+    EXPECT_EQ(savedWindowSeconds(), kDefaultWindowSeconds);
+
+    savePollRate(50);  // held to the monitor's own range
+    saveWindowSeconds(120);
+    EXPECT_EQ(fakes.settings->values.at("monitor/rate"), "20");
+    EXPECT_EQ(savedPollRate(), 20);
+    EXPECT_EQ(savedWindowSeconds(), 120);
+    fakes.settings->values["monitor/windowSeconds"] = "9999999";  // a damaged file
+    EXPECT_EQ(savedWindowSeconds(), kDefaultWindowSeconds);
+
+    QWidget editor;
+    editor.setGeometry(0, 0, 400, 300);
+    {
+        QWidget monitor;
+        monitor.resize(320, 240);
+        placeAndRemember(monitor, editor, "live_monitor");
+        monitor.show();
+        monitor.setGeometry(150, 120, 330, 250);
+        monitor.hide();
+    }
+    ASSERT_TRUE(fakes.settings->values.count("windows/live_monitor"));
+    QWidget reopened;
+    placeAndRemember(reopened, editor, "live_monitor");
+    EXPECT_EQ(reopened.geometry(), QRect(150, 120, 330, 250));
+
+    fakes.settings->values["windows/packet_log"] = "not a place";
+    QWidget other;
+    other.resize(200, 100);
+    placeAndRemember(other, editor, "packet_log");  // falls back to beside the editor
+    EXPECT_GE(other.x(), editor.frameGeometry().right());
+}
+
+TEST(LivePlotTest, ShowsTheWindowsMinMaxAndMarksErrors) {
+    BoundedRing<Sample> samples(100);
+    for (int i = 0; i < 50; ++i) {
+        Sample s;
+        s.seconds = i * 0.1;
+        s.position = 500 + i;
+        s.error = i == 45 ? 0x05 : 0;
+        samples.push(s);
+    }
+    LivePlot plot("Position", [](const Sample& s) { return s.position; });
+    plot.draw(samples, 4.9, 1);  // the last second: samples 39..49
+    EXPECT_EQ(plot.pointCount(), 11);
+    EXPECT_EQ(plot.markCount(), 1);
+    EXPECT_EQ(plot.summary(), "Position   now 549   min 539   max 549");
+}
+
+}  // namespace
+}  // namespace kestrel::monitor
