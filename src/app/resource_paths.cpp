@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/resource_folder.h"
 #include "platform/strings_file.h"
 
 #ifndef KESTREL_SOURCE_RESOURCE_DIR
@@ -17,16 +18,7 @@ namespace kestrel::app {
 
 namespace fs = std::filesystem;
 
-std::string resourceDir() {
-    if (const char* env = std::getenv("KESTREL_RESOURCE_DIR"); env && *env) return env;
-    std::error_code error;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        const fs::path installed = exe.parent_path().parent_path() / "share" / "kestrel";
-        if (fs::is_directory(installed / "strings", error)) return installed.string();
-    }
-    return KESTREL_SOURCE_RESOURCE_DIR;
-}
+std::string resourceDir() { return platform::findResourceFolder(KESTREL_SOURCE_RESOURCE_DIR); }
 
 bool isPlainLanguageName(const std::string& name) {
     return !name.empty() && name.size() <= 32 && std::all_of(name.begin(), name.end(), [](unsigned char c) {

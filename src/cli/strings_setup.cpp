@@ -1,9 +1,8 @@
 #include "cli/strings_setup.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 
+#include "platform/resource_folder.h"
 #include "platform/services.h"
 #include "platform/strings_file.h"
 
@@ -13,22 +12,9 @@
 
 namespace kestrel::cli {
 
-namespace fs = std::filesystem;
-
 namespace {
 
-// The first of: $KESTREL_RESOURCE_DIR, <exe>/../share/kestrel (installed), the source
-// tree's resources folder (run from the build folder).
-std::string resourceFolder() {
-    if (const char* env = std::getenv("KESTREL_RESOURCE_DIR"); env && *env) return env;
-    std::error_code error;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        const fs::path installed = exe.parent_path().parent_path() / "share" / "kestrel";
-        if (fs::is_directory(installed / "strings", error)) return installed.string();
-    }
-    return KESTREL_SOURCE_RESOURCE_DIR;
-}
+std::string resourceFolder() { return platform::findResourceFolder(KESTREL_SOURCE_RESOURCE_DIR); }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "platform/text_format.h"
+#include "protocol/error_messages.h"
 #include "protocol/mcu_contract.h"
 #include "protocol/parameter_map.h"
 #include "protocol/reply_reading.h"

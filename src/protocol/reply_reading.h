@@ -19,7 +19,4 @@ int readReplyItem(const ReplyRecord& record, const std::optional<std::string>& m
 // for the status bytes (items 16 and 17) the byte itself in decimal.
 std::string readReplyValueText(int item, const ReplyRecord& record);
 
-// The message of an MCU error reply's code (element 3 of a 0xF9 reply).
-std::string mcuErrorMessage(const std::string& code);
-
 }  // namespace kestrel::protocol
