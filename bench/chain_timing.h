@@ -1,14 +1,12 @@
 #pragma once
 // What the read-chain benchmarks share: a port that stands between the controller and
 // the real serial port and notes when frames go out and replies come in, the event
-// loop helpers, and the figures (percentiles, process CPU time).
+// loop helpers, and the read-chain figures (bench_support.h has the general ones).
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,24 +19,15 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "platform/serial/posix_serial_port.h"
 #include "platform/serial_port.h"
 #include "protocol/mcu_contract.h"
 
 namespace kestrel::bench {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr double kPhysicalLimitSeconds = 20.0 * (50 + 7) * 10 / 115200.0;  // 98.96 ms
 constexpr double kChainTargetRatio = 1.05;
-
-inline double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-inline double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(index, values.size() - 1)];
-}
 
 // Stands between the controller and the real port and notes the times.
 class TimingPort : public platform::SerialPort, public platform::SerialPortDelegate {
@@ -128,16 +117,6 @@ inline void settle(std::chrono::milliseconds duration) {
     QTimer::singleShot(duration, &loop, &QEventLoop::quit);
     loop.exec();
 }
-
-// CPU time (user and system, every thread) this process has used so far, in ms.
-inline double processCpuMs() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto total = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
-    return total(usage.ru_utime) + total(usage.ru_stime);
-}
-
-inline double median(std::vector<double> values) { return percentile(std::move(values), 0.5); }
 
 // Starts kestrel-sim pacing the line like a 115200 baud wire, its port linked at `link`.
 inline bool startWireTimeSimulator(QProcess& sim, const char* program, const std::string& link) {

@@ -19,23 +19,17 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "cli/servo_client.h"
 #include "cli/servo_link.h"
 
 using namespace kestrel;
-using Clock = std::chrono::steady_clock;
+using namespace kestrel::bench;
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr double kLineLimitMs = 20.0 * (50 + 7) * 10 / 115200.0 * 1000.0;  // 98.96 ms
-
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 pid_t spawn(const std::vector<std::string>& argv, bool quiet) {
     const pid_t pid = ::fork();

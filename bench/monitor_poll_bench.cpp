@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "app/app_delegate.h"
 #include "app/command_line.h"
 #include "app/connection_position_read.h"
@@ -47,32 +48,11 @@
 #include "state/shared_state.h"
 
 using namespace kestrel;
-using Clock = std::chrono::steady_clock;
+using namespace kestrel::bench;
 
 namespace {
 
 constexpr double kExchangeMs = (50 + 7) * 10 / 115200.0 * 1000;  // one command and its reply: 4.95 ms
-
-class NullLog : public platform::Log {
-public:
-    void write(const std::string&) override {}
-};
-
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(index, values.size() - 1)];
-}
-
-double residentMiB() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 double cpuSeconds() {
     rusage usage{};

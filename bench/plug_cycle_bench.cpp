@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "app/app_delegate.h"
 #include "platform/fakes/fakes.h"
 #include "platform/qt/qt_notification_center.h"
@@ -33,31 +34,9 @@
 #include "state/shared_state.h"
 
 using namespace kestrel;
+using namespace kestrel::bench;
 
 namespace {
-
-class NullLog : public platform::Log {
-public:
-    void write(const std::string&) override {}
-};
-
-class NoPause : public platform::Pause {
-public:
-    void pause(double) override {}
-};
-
-// Answers every alert with its first button, as a user clicking OK would.
-class ClickOk : public platform::AlertPresenter {
-public:
-    int runModal(const platform::Alert&) override { return platform::kAlertFirstButton; }
-};
-
-double residentMb() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 double heapKb() { return static_cast<double>(mallinfo2().uordblks) / 1024.0; }
 
@@ -156,7 +135,7 @@ int main(int argc, char* argv[]) {
             return 1;
         }
         if (cycle <= kWarmUp) continue;
-        resident.push_back(residentMb());
+        resident.push_back(residentMiB());
         heap.push_back(heapKb());
         std::printf("cycle %3d  resident %7.2f MB  heap in use %9.1f KB\n", cycle - kWarmUp, resident.back(),
                     heap.back());

@@ -34,11 +34,6 @@ using namespace kestrel::bench;
 
 namespace {
 
-class NullLog : public platform::Log {
-public:
-    void write(const std::string&) override {}
-};
-
 }  // namespace
 
 int main(int argc, char* argv[]) {

@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "app/app_delegate.h"
 #include "platform/fakes/fakes.h"
 #include "platform/main_thread_gate.h"
@@ -41,7 +42,7 @@
 #include "state/shared_state.h"
 
 using namespace kestrel;
-using Clock = std::chrono::steady_clock;
+using namespace kestrel::bench;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
@@ -52,13 +53,6 @@ constexpr double kIdleGoalSeconds = 1.0;
 constexpr auto kAlertEvery = std::chrono::seconds(20);
 constexpr auto kAlertFor = std::chrono::seconds(5);
 constexpr auto kTail = std::chrono::seconds(3);
-
-double residentMb() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -74,16 +68,6 @@ public:
 
 private:
     std::mutex mutex_;
-};
-
-class NoPause : public platform::Pause {
-public:
-    void pause(double) override {}
-};
-
-class ClickOk : public platform::AlertPresenter {
-public:
-    int runModal(const platform::Alert&) override { return platform::kAlertFirstButton; }
 };
 
 // Counts the blocks the receive handler judges, then hands them on to it.
@@ -230,7 +214,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     spin(std::chrono::milliseconds(500));
-    const double startMb = residentMb();
+    const double startMb = residentMiB();
 
     // The program's frames: drained and counted on their own thread.
     std::atomic<bool> noiseDone{false}, stop{false};
@@ -285,7 +269,7 @@ int main(int argc, char* argv[]) {
     spin(std::chrono::duration_cast<std::chrono::milliseconds>(kTail));
     stop = true;
     drain.join();
-    const double endMb = residentMb();
+    const double endMb = residentMiB();
 
     const std::size_t framesOut = bytesOut / protocol::kCommandBlockSize;
     const double idleAfter =
