@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/exit_status.h"
@@ -22,9 +23,16 @@ constexpr double kDefaultRate = 10.0;
 // Sleeps are cut into slices this long so that an interrupt is seen soon.
 constexpr auto kSleepSlice = std::chrono::milliseconds(20);
 
+// The live values, in the order of the columns after the position.
+std::vector<int> statusItems() {
+    std::vector<int> items;
+    for (int n = item::FirstStatus; n <= item::Last; ++n) items.push_back(n);
+    return items;
+}
+
 std::string csvHeader() {
     std::string header = "time_s,position";
-    for (int n = item::FirstStatus; n <= item::Last; ++n) header += "," + itemName(n);
+    for (int n : statusItems()) header += "," + itemName(n);
     return header;
 }
 
@@ -57,7 +65,7 @@ void runMonitor(Session& session) {
         const std::int32_t position = servo.readPosition();
         std::string line = fmt::format("{:.3f},{}", seconds, position);
         nlohmann::ordered_json sample = {{"time_s", seconds}, {"position", position}};
-        for (const auto& [number, value] : servo.readItems({16, 17, 18, 19, 20})) {
+        for (const auto& [number, value] : servo.readItems(statusItems())) {
             line += fmt::format(",{}", value);
             sample[itemName(number)] = value;
         }

@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/port_choice.h"
+#include "cli/servo_client.h"
 #include "platform/text_format.h"
 #include "protocol/mcu_contract.h"
 
@@ -39,21 +40,17 @@ void runDetect(Session& session) {
     rejectForeignOptions(session, false, false, false);
     expectArguments(session, 0, "");
     const int count = session.servo().detect();
-    std::string text;
-    if (count == protocol::kNoServo) text = platform::localized("no_servo");
-    if (count == protocol::kTwoOrMoreServos) text = platform::localized("there_are_more_than_one_servo");
+    const auto problem = servoCountProblem(count);
     const std::string shown = count == protocol::kTwoOrMoreServos ? "more than one" : std::to_string(count);
-    session.output().line(text.empty() ? shown : fmt::format("{}: {}", shown, text));
+    const bool known = count == protocol::kNoServo || count == protocol::kTwoOrMoreServos;
+    session.output().line(known ? fmt::format("{}: {}", shown, problem->text) : shown);
     const json details = {{"servos", count}, {"moreThanOne", count >= protocol::kTwoOrMoreServos}};
-    if (count == protocol::kOneServo) {
+    if (!problem) {
         session.output().result("detect", details);
         return;
     }
-    const auto status = count == protocol::kNoServo || count == protocol::kTwoOrMoreServos ? ExitStatus::ServoCount
-                                                                                           : ExitStatus::ServoError;
-    if (text.empty()) text = fmt::format("the controller gave an unknown servo count: {}", count);
-    session.output().failure("detect", static_cast<int>(status), text, details);
-    throw CommandFailure::reported(status, text);
+    session.output().failure("detect", static_cast<int>(problem->status), problem->text, details);
+    throw CommandFailure::reported(problem->status, problem->text);
 }
 
 }  // namespace kestrel::cli

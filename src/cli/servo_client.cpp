@@ -52,12 +52,17 @@ int ServoClient::detect() {
     }
 }
 
+std::optional<ServoCountProblem> servoCountProblem(int count) {
+    if (count == protocol::kOneServo) return std::nullopt;
+    if (count == protocol::kNoServo) return ServoCountProblem{ExitStatus::ServoCount, localized("no_servo")};
+    if (count == protocol::kTwoOrMoreServos) {
+        return ServoCountProblem{ExitStatus::ServoCount, localized("there_are_more_than_one_servo")};
+    }
+    return ServoCountProblem{ExitStatus::ServoError, fmt::format("the controller gave an unknown servo count: {}", count)};
+}
+
 void ServoClient::requireOneServo() {
-    const int count = detect();
-    if (count == protocol::kOneServo) return;
-    if (count == protocol::kNoServo) fail(ExitStatus::ServoCount, localized("no_servo"));
-    if (count == protocol::kTwoOrMoreServos) fail(ExitStatus::ServoCount, localized("there_are_more_than_one_servo"));
-    fail(ExitStatus::ServoError, fmt::format("the controller gave an unknown servo count: {}", count));
+    if (const auto problem = servoCountProblem(detect())) fail(problem->status, problem->text);
 }
 
 std::int32_t ServoClient::readItem(int item) {

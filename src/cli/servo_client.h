@@ -5,12 +5,23 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "cli/exit_status.h"
 #include "cli/servo_link.h"
 
 namespace kestrel::cli {
+
+// What is wrong with a detection reply's servo count, with the exit status and the
+// program's own text for it; nothing when exactly one servo answered.
+struct ServoCountProblem {
+    ExitStatus status;
+    std::string text;
+};
+std::optional<ServoCountProblem> servoCountProblem(int count);
 
 class ServoClient {
 public:

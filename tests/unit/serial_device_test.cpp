@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/file.h>
@@ -85,6 +87,12 @@ TEST_F(PtyDevice, ABusyPortNamesTheProgramHoldingItAndTheKnownCulprits) {
     ASSERT_EQ(ok, 'y');
 
     auto refused = openSerialDevice(path_, 115200);
+    // Named by a link, as /dev/serial/by-id names a port: the holder is still found.
+    const std::string link = testing::TempDir() + "kestrel-busy-port-link";
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(path_, link);
+    auto refusedByLink = openSerialDevice(link, 115200);
+    std::filesystem::remove(link);
     (void)!::write(release[1], "x", 1);
     int status = 0;
     ::waitpid(holder, &status, 0);
@@ -96,6 +104,9 @@ TEST_F(PtyDevice, ABusyPortNamesTheProgramHoldingItAndTheKnownCulprits) {
     EXPECT_NE(failure.message.find("(pid " + std::to_string(holder) + ")"), std::string::npos) << failure.message;
     EXPECT_NE(failure.message.find("ModemManager"), std::string::npos);
     EXPECT_NE(failure.message.find("brltty"), std::string::npos);
+    ASSERT_TRUE(std::holds_alternative<OpenFailure>(refusedByLink));
+    const auto& byLink = std::get<OpenFailure>(refusedByLink).message;
+    EXPECT_NE(byLink.find("(pid " + std::to_string(holder) + ")"), std::string::npos) << byLink;
 }
 
 TEST_F(PtyDevice, PermissionDeniedSaysToJoinTheDialoutGroup) {

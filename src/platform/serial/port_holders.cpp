@@ -80,9 +80,14 @@ std::string modemManagerAdvice(const PortHolder& manager, const char* what) {
 }  // namespace
 
 std::vector<PortHolder> programsHolding(const std::string& devicePath, const std::string& procRoot, int selfPid) {
+    // A process's descriptors point at the device itself, never at a link to it
+    // (/dev/serial/by-id/...), so the path is resolved first.
+    std::error_code error;
+    const fs::path resolved = fs::canonical(devicePath, error);
+    const std::string device = error ? devicePath : resolved.string();
     std::vector<PortHolder> holders;
     forEachProcess(procRoot, selfPid, [&](int pid, const fs::path& folder) {
-        if (hasDescriptorOn(folder / "fd", devicePath)) holders.push_back({pid, commandName(folder)});
+        if (hasDescriptorOn(folder / "fd", device)) holders.push_back({pid, commandName(folder)});
         return true;
     });
     std::sort(holders.begin(), holders.end(), [](const auto& a, const auto& b) { return a.pid < b.pid; });

@@ -103,17 +103,21 @@ std::optional<UsbPlace> usbPlaceOf(const std::string& sysfsRoot, const std::stri
     return UsbPlace{device, interface};
 }
 
-}  // namespace
-
-std::optional<UsbDeviceInfo> usbDeviceInfoFromSysfs(const std::string& sysfsRoot, const std::string& kernelName) {
-    const auto place = usbPlaceOf(sysfsRoot, kernelName);
-    if (!place) return std::nullopt;
-    const fs::path usbDevice = place->interface.parent_path();
+// The ids and descriptor strings of the USB device folder (the interface's parent).
+std::optional<UsbDeviceInfo> usbInfoAt(const fs::path& usbDevice) {
     const auto vendorId = readAttribute(usbDevice, "idVendor");
     const auto productId = readAttribute(usbDevice, "idProduct");
     if (!vendorId || !productId) return std::nullopt;
     return UsbDeviceInfo{*vendorId, *productId, readAttribute(usbDevice, "manufacturer").value_or(""),
                          readAttribute(usbDevice, "product").value_or("")};
+}
+
+}  // namespace
+
+std::optional<UsbDeviceInfo> usbDeviceInfoFromSysfs(const std::string& sysfsRoot, const std::string& kernelName) {
+    const auto place = usbPlaceOf(sysfsRoot, kernelName);
+    if (!place) return std::nullopt;
+    return usbInfoAt(place->interface.parent_path());
 }
 
 std::string describeUsbDevice(const UsbDeviceInfo& info) {
@@ -136,16 +140,17 @@ std::string usbPortNameFromSysfs(const std::string& sysfsRoot, const std::string
     const fs::path& device = place->device;
     const fs::path& interface = place->interface;
     const fs::path usbDevice = interface.parent_path();
-    const auto vendorId = readAttribute(usbDevice, "idVendor");
-    const auto productId = readAttribute(usbDevice, "idProduct");
+    const auto info = usbInfoAt(usbDevice);
     const auto interfaceNumber = readAttribute(interface, "bInterfaceNumber");
-    if (!vendorId || !productId || !interfaceNumber) return {};
+    if (!info || !interfaceNumber) return {};
 
-    const std::string vendor = cleanNamePart(readAttribute(usbDevice, "manufacturer").value_or(*vendorId));
-    const std::string model = cleanNamePart(readAttribute(usbDevice, "product").value_or(*productId));
+    // A descriptor string that is missing or has nothing usable gives way to its id.
+    const std::string vendor = cleanNamePart(info->manufacturer);
+    const std::string model = cleanNamePart(info->product);
     const std::string serial = cleanNamePart(readAttribute(usbDevice, "serial").value_or(""));
 
-    std::string name = "usb-" + (vendor.empty() ? *vendorId : vendor) + "_" + (model.empty() ? *productId : model);
+    std::string name = "usb-" + (vendor.empty() ? info->vendorId : vendor) + "_" +
+                       (model.empty() ? info->productId : model);
     if (!serial.empty()) name += "_" + serial;
     name += "-if" + *interfaceNumber;
     if (device != interface) {
