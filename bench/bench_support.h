@@ -1,8 +1,8 @@
 #pragma once
-// What every benchmark shares: stand-ins for the services a benchmark does not
-// measure (a log that keeps nothing, pauses that return at once, alerts answered as a
-// user clicking OK would, none of which grows with the run), and the figures:
-// durations in ms, percentiles, resident memory and process CPU time.
+// What every benchmark shares: the figures (durations in ms, percentiles, resident
+// memory, process CPU time). The services a benchmark does not measure are the
+// platform's quiet stand-ins (platform::resetServices()), which keep nothing, so they
+// do not grow with a long run.
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -10,31 +10,11 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
-#include <string>
 #include <vector>
-
-#include "platform/alert.h"
-#include "platform/log.h"
-#include "platform/pause.h"
 
 namespace kestrel::bench {
 
 using Clock = std::chrono::steady_clock;
-
-class NullLog : public platform::Log {
-public:
-    void write(const std::string&) override {}
-};
-
-class NoPause : public platform::Pause {
-public:
-    void pause(double) override {}
-};
-
-class ClickOk : public platform::AlertPresenter {
-public:
-    int runModal(const platform::Alert&) override { return platform::kAlertFirstButton; }
-};
 
 inline double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 

@@ -42,6 +42,7 @@
 #include "monitor/live_monitor_window.h"
 #include "monitor/monitor_windows.h"
 #include "platform/fakes/fakes.h"
+#include "platform/services.h"
 #include "platform/qt/qt_timers.h"
 #include "protocol/function.h"
 #include "protocol/mcu_contract.h"
@@ -106,8 +107,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    platform::fakes::FakeServices fakes;  // alerts answered at once, pauses skipped
-    platform::services().log = std::make_shared<NullLog>();
+    platform::resetServices();  // a quiet log, alerts answered at once, pauses skipped
     platform::services().timers = std::make_shared<platform::QtTimers>();
     app::CommandLine options;
     options.portDirs.push_back(folder.path().toStdString());

@@ -24,6 +24,7 @@
 #include "bench_support.h"
 #include "app/app_delegate.h"
 #include "platform/fakes/fakes.h"
+#include "platform/services.h"
 #include "platform/qt/qt_notification_center.h"
 #include "platform/qt/qt_timers.h"
 #include "platform/serial/qt_main_thread_executor.h"
@@ -102,11 +103,8 @@ int main(int argc, char* argv[]) {
     QTemporaryDir folder;
     const std::string link = folder.path().toStdString() + "/usb-kestrel-sim";
 
-    platform::fakes::FakeServices fakes;
+    platform::resetServices();  // a quiet log, pauses and alerts answered at once
     auto& services = platform::services();
-    services.log = std::make_shared<NullLog>();
-    services.pause = std::make_shared<NoPause>();
-    services.alerts = std::make_shared<ClickOk>();
     services.timers = std::make_shared<platform::QtTimers>();
     services.notifications = std::make_shared<platform::QtNotificationCenter>();
     for (int item = 1; item <= 20; ++item)

@@ -22,6 +22,7 @@
 #include "app/app_delegate.h"
 #include "chain_timing.h"
 #include "platform/fakes/fakes.h"
+#include "platform/services.h"
 #include "platform/serial/port_scan.h"
 #include "platform/serial/qt_main_thread_executor.h"
 #include "protocol/block_cutter.h"
@@ -49,8 +50,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    platform::fakes::FakeServices fakes;
-    platform::services().log = std::make_shared<NullLog>();
+    platform::resetServices();  // a quiet log, pauses and alerts answered at once
     for (int item = 1; item <= 20; ++item)
         state::ObjectDictionaryArray.add(protocol::parameterItem(item)->fieldKey,
                                        std::make_shared<platform::fakes::InMemoryView>());

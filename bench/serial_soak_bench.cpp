@@ -32,6 +32,7 @@
 #include "bench_support.h"
 #include "app/app_delegate.h"
 #include "platform/fakes/fakes.h"
+#include "platform/services.h"
 #include "platform/main_thread_gate.h"
 #include "platform/serial/posix_serial_port.h"
 #include "platform/serial/qt_main_thread_executor.h"
@@ -186,11 +187,9 @@ int main(int argc, char* argv[]) {
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     const std::string slave = ptsname(master);
 
-    platform::fakes::FakeServices fakes;
+    platform::resetServices();  // pauses and alerts answered at once
     auto log = std::make_shared<CountingLog>();
     platform::services().log = log;
-    platform::services().pause = std::make_shared<NoPause>();
-    platform::services().alerts = std::make_shared<ClickOk>();
     for (int item = 1; item <= 20; ++item)
         state::ObjectDictionaryArray.add(protocol::parameterItem(item)->fieldKey,
                                        std::make_shared<platform::fakes::InMemoryView>());
