@@ -89,16 +89,18 @@ FrameWords describeSent(const std::vector<std::uint8_t>& frame) {
     return {EntryKind::Command, fmt::format("command {:#04x}", code)};
 }
 
-FrameWords describeReceived(const std::vector<std::uint8_t>& block, bool wholeFrame, int readItem, bool handled,
-                            std::optional<int> ackValue) {
+namespace {
+
+std::string receivedWords(const std::vector<std::uint8_t>& block, bool wholeFrame, int readItem, bool handled,
+                          std::optional<int> ackValue) {
     if (block.size() == 1 && block[0] == protocol::kNotConnectedNotice) {
-        return {EntryKind::Error, "not connected: no servo on the bus"};
+        return "not connected: no servo on the bus";
     }
     if (!wholeFrame) {
         if (!block.empty() && block[0] == protocol::kFrameStart && handled) {
-            return {EntryKind::Noise, fmt::format("broken frame: {}, the read chain starts again", bytesCount(block.size()))};
+            return fmt::format("broken frame: {}, the read chain starts again", bytesCount(block.size()));
         }
-        return {EntryKind::Noise, "noise: " + bytesCount(block.size())};
+        return "noise: " + bytesCount(block.size());
     }
     const std::string ignored = handled ? "" : " (ignored: connection cancelled)";
     const std::uint8_t code = block[protocol::kFrameCodeIndex];
@@ -106,39 +108,61 @@ FrameWords describeReceived(const std::vector<std::uint8_t>& block, bool wholeFr
     switch (code) {
         case cmd::InitServo:
             if (n < 5) break;
-            return {EntryKind::Reply, detectionWords(block[3]).words + ignored};
+            return detectionWords(block[3]).words + ignored;
         case cmd::ReadSetting: {
             if (n < 7) break;
             const protocol::ReplyRecord record = recordOf(block);
             if (readItem > 0) {
-                return {EntryKind::Reply, fmt::format("reply item {} = {}{}", readItem,
-                                                      protocol::readReplyValueText(readItem, record), ignored)};
+                return fmt::format("reply item {} = {}{}", readItem, protocol::readReplyValueText(readItem, record),
+                                   ignored);
             }
-            if (readItem == 0) return {EntryKind::Error, fmt::format("reply item {} matches no item", block[3])};
+            if (readItem == 0) return fmt::format("reply item {} matches no item", block[3]);
             const int item = block[3];
             const std::string value = protocol::readReplyValueText(item, record);
-            return {EntryKind::Reply, fmt::format("reply item {} = {} ({})", item, value,
-                                                  handled ? "dropped: the dial is dragged" : "ignored: connection cancelled")};
+            return fmt::format("reply item {} = {} ({})", item, value,
+                               handled ? "dropped: the dial is dragged" : "ignored: connection cancelled");
         }
         case cmd::WriteSetting: {
             if (n < 5) break;
             const std::uint8_t item = block[3];
-            if (ackValue) return {EntryKind::Reply, fmt::format("write item {} = {} ack{}", item, *ackValue, ignored)};
-            return {EntryKind::Reply, fmt::format("write item {} ack{}", item, ignored)};
+            if (ackValue) return fmt::format("write item {} = {} ack{}", item, *ackValue, ignored);
+            return fmt::format("write item {} ack{}", item, ignored);
         }
-        case cmd::RebootServo: return {EntryKind::Reply, "reboot done" + ignored};
-        case cmd::ResetServo: return {EntryKind::Reply, "factory reset done" + ignored};
-        case cmd::SetPosition: return {EntryKind::Reply, "set position ack" + ignored};
+        case cmd::RebootServo: return "reboot done" + ignored;
+        case cmd::ResetServo: return "factory reset done" + ignored;
+        case cmd::SetPosition: return "set position ack" + ignored;
         case cmd::ReadPosition:
             if (n < 6) break;
-            return {EntryKind::Reply, fmt::format("position {}{}", word16(block, 3), ignored)};
+            return fmt::format("position {}{}", word16(block, 3), ignored);
         case cmd::ErrorMessage:
             if (n < 5) break;
-            return {EntryKind::Error, fmt::format("error {}: {}{}", block[3],
-                                                  protocol::mcuErrorMessage(std::to_string(block[3])), ignored)};
-        default: return {EntryKind::Reply, fmt::format("unknown reply {:#04x}", code)};
+            return fmt::format("error {}: {}{}", block[3], protocol::mcuErrorMessage(std::to_string(block[3])),
+                               ignored);
+        default: return fmt::format("unknown reply {:#04x}", code);
     }
-    return {EntryKind::Error, fmt::format("reply {:#04x} too short: {}", code, bytesCount(n))};
+    return fmt::format("reply {:#04x} too short: {}", code, bytesCount(n));
+}
+
+}  // namespace
+
+
+EntryKind receivedKind(const std::vector<std::uint8_t>& block, bool wholeFrame, int readItem) {
+    if (block.size() == 1 && block[0] == protocol::kNotConnectedNotice) return EntryKind::Error;
+    if (!wholeFrame) return EntryKind::Noise;
+    const std::size_t n = block.size();
+    switch (block[protocol::kFrameCodeIndex]) {
+        case cmd::InitServo:
+        case cmd::WriteSetting: return n < 5 ? EntryKind::Error : EntryKind::Reply;
+        case cmd::ReadSetting: return n < 7 || readItem == 0 ? EntryKind::Error : EntryKind::Reply;
+        case cmd::ReadPosition: return n < 6 ? EntryKind::Error : EntryKind::Reply;
+        case cmd::ErrorMessage: return EntryKind::Error;
+        default: return EntryKind::Reply;
+    }
+}
+
+FrameWords describeReceived(const std::vector<std::uint8_t>& block, bool wholeFrame, int readItem, bool handled,
+                            std::optional<int> ackValue) {
+    return {receivedKind(block, wholeFrame, readItem), receivedWords(block, wholeFrame, readItem, handled, ackValue)};
 }
 
 }  // namespace kestrel::monitor

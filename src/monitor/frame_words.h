@@ -28,6 +28,10 @@ FrameWords describeSent(const std::vector<std::uint8_t>& frame);
 FrameWords describeReceived(const std::vector<std::uint8_t>& block, bool wholeFrame, int readItem, bool handled,
                             std::optional<int> ackValue = std::nullopt);
 
+// Only the kind of such a block, without making its words (the packet log keeps the
+// kind of every block and makes the words when a row is shown).
+EntryKind receivedKind(const std::vector<std::uint8_t>& block, bool wholeFrame, int readItem);
+
 // The value last written to each setting item, for the words of its acknowledgement.
 class WrittenValues {
 public:

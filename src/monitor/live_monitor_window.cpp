@@ -9,11 +9,11 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/atomic_file.h"
 #include "monitor/live_plot.h"
 #include "monitor/monitor_settings.h"
 
@@ -142,17 +142,12 @@ void LiveMonitorWindow::showCounts() {
 }
 
 bool LiveMonitorWindow::exportSamples(const QString& path, QString* error) const {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        if (error) *error = file.errorString();
-        return false;
-    }
     std::string out = sampleCsvHeader() + "\n";
     const auto& samples = poller_.samples();
     for (std::size_t i = 0; i < samples.size(); ++i) out += sampleAsCsv(samples[i]) + "\n";
-    file.write(out.data(), static_cast<qint64>(out.size()));
-    if (!file.commit()) {
-        if (error) *error = file.errorString();
+    // Written whole or not at all, as every file the program saves.
+    if (const auto problem = app::writeFileAtomically(path, QByteArray::fromStdString(out))) {
+        if (error) *error = QString::fromStdString(*problem);
         return false;
     }
     return true;

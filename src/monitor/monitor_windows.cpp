@@ -23,15 +23,22 @@ constexpr int kNoiseCheckMs = 250;
 
 bool nonEmpty(const state::OptionalText& text) { return text && !text->empty(); }
 
+// A clock already running: the packet log reads it as soon as it is made.
+QElapsedTimer startedClock() {
+    QElapsedTimer clock;
+    clock.start();
+    return clock;
+}
+
 }  // namespace
 
 MonitorWindows::MonitorWindows(app::WindowsCtrl& mainWindow, std::shared_ptr<platform::FilePanels> panels)
     : QObject(&mainWindow),
       mainWindow_(mainWindow),
       panels_(std::move(panels)),
+      clock_(startedClock()),
       log_([this] { return clock_.elapsed(); }),
       poller_([this] { return seconds(); }, [this] { return outsideConditions(); }) {
-    clock_.start();
     app::addLinkObserver(&log_);
     app::addLinkObserver(&poller_);
 

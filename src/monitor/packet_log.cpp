@@ -83,7 +83,6 @@ std::string PacketLogEntry::words() const {
 void PacketLog::append(PacketLogEntry entry) {
     entry.ms = clockMs_() - origin_;
     entries_.push(entry);
-    if (onAppended) onAppended();
 }
 
 void PacketLog::appendEvent(PortEvent event, const std::string& name, std::size_t count) {
@@ -109,7 +108,7 @@ void PacketLog::portRemoved(const std::string& name) { appendEvent(PortEvent::Re
 void PacketLog::frameSent(const std::vector<std::uint8_t>& frame, bool portOpen) {
     written_.noteSent(frame);
     PacketLogEntry entry = withBytes(Direction::Sent, frame);
-    entry.kind = describeSent(frame).kind;
+    entry.kind = EntryKind::Command;  // every frame the program sends is a command
     entry.portOpen = portOpen;
     append(entry);
 }
@@ -123,7 +122,7 @@ void PacketLog::blockReceived(const app::ReceivedBlock& block) {
         entry.hasAckValue = true;
         entry.ackValue = *ack;
     }
-    entry.kind = describeReceived(block.bytes, block.wholeFrame, block.readItem, block.handled).kind;
+    entry.kind = receivedKind(block.bytes, block.wholeFrame, block.readItem);
     append(entry);
 }
 

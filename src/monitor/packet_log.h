@@ -59,9 +59,6 @@ public:
     const BoundedRing<PacketLogEntry>& entries() const { return entries_; }
     void clear() { entries_.clear(); }
 
-    // Called after every new entry (the window refreshes from it).
-    std::function<void()> onAppended;
-
     void portOpened(const std::string& name) override;
     void portClosed(const std::string& name) override;
     void portRemoved(const std::string& name) override;

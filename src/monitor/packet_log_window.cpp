@@ -13,13 +13,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSaveFile>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
+#include "app/atomic_file.h"
 #include "monitor/packet_log_model.h"
 
 namespace kestrel::monitor {
@@ -144,20 +144,15 @@ QString PacketLogWindow::selectedRowsText() const {
 void PacketLogWindow::copySelection() { QApplication::clipboard()->setText(selectedRowsText()); }
 
 bool PacketLogWindow::saveRows(const QString& path, bool csv, QString* error) const {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        if (error) *error = file.errorString();
-        return false;
-    }
     std::string out;
     if (csv) out += csvHeader() + "\n";
     for (int row = 0; row < model_->rowCount(); ++row) {
         const PacketLogEntry& entry = model_->entryAt(row);
         out += (csv ? entryAsCsv(entry) : entryAsText(entry)) + "\n";
     }
-    file.write(out.data(), static_cast<qint64>(out.size()));
-    if (!file.commit()) {
-        if (error) *error = file.errorString();
+    // Written whole or not at all: a full disk never leaves half a log behind.
+    if (const auto problem = app::writeFileAtomically(path, QByteArray::fromStdString(out))) {
+        if (error) *error = QString::fromStdString(*problem);
         return false;
     }
     return true;
