@@ -16,10 +16,8 @@ SettingEntryCheck entryCheck;
 
 // The identifier of a typed setting's field, or nullptr for a policy choice.
 const char* typedIdentifier(int item) {
-    for (const auto& row : protocol::typedSettingBounds()) {
-        if (row.item == item) return row.identifier;
-    }
-    return nullptr;
+    const protocol::SettingBounds* row = protocol::settingBoundsForItem(item);
+    return row ? row->identifier : nullptr;
 }
 
 }  // namespace

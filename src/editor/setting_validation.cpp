@@ -43,13 +43,6 @@ bool inBounds(const std::string& text, std::int32_t minvalue, std::int32_t maxva
 
 }  // namespace
 
-const SettingBounds* settingBoundsForItem(int item) {
-    for (const auto& row : protocol::typedSettingBounds()) {
-        if (row.item == item) return &row;
-    }
-    return nullptr;
-}
-
 bool settingTextAccepted(const std::string& text, std::int32_t minvalue, std::int32_t maxvalue,
                          const std::string& cal) {
     return disallowedCharacters(text, cal).empty() && inBounds(text, minvalue, maxvalue);

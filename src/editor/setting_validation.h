@@ -15,9 +15,7 @@ namespace kestrel::editor {
 // snapshots are checked against the same bounds.
 using protocol::SettingBounds;
 using protocol::settingBoundsFor;
-
-// The row of a setting item, or nullptr for an item without one (the policy choices).
-const SettingBounds* settingBoundsForItem(int item);
+using protocol::settingBoundsForItem;
 
 // Whether the check accepts `text`, without alert or log line.
 bool settingTextAccepted(const std::string& text, std::int32_t minvalue, std::int32_t maxvalue,

@@ -4,7 +4,6 @@
 #include <fmt/format.h>
 
 #include "platform/text_format.h"
-#include "protocol/item_value.h"
 #include "protocol/leading_integer.h"
 #include "protocol/mcu_contract.h"
 #include "protocol/parameter_map.h"
@@ -26,16 +25,13 @@ void setFieldText(const char* key, const std::string& text) {
     if (auto* view = field(key)) view->setText(text);
 }
 
-// The text a setting item shows; the calibration angle also logs its sign bit.
+// The text a setting item shows (the shared reading of a reply); the calibration
+// angle also logs its sign bit.
 std::string settingValueText(int number, const ReplyRecord& record) {
-    const std::string& low = record[5];
-    const auto byte = [](const std::string& element) { return static_cast<std::uint8_t>(leadingInt32(element) & 0xFF); };
-    if (isSixteenBitItem(number)) return std::to_string(readReplyValue(number, byte(record[4]), byte(low)));
     if (number == item::CalibrationAngle) {
-        platform::logAs(platform::LogDetail::Byte, "{:x}", byte(low) & 0x80);
-        return std::to_string(readReplyValue(number, 0, byte(low)));
+        platform::logAs(platform::LogDetail::Byte, "{:x}", leadingInt32(record[5]) & 0x80);
     }
-    return low;
+    return readReplyValueText(number, record);
 }
 
 void takeInSettingItem(Function& decoder, int number, const ReplyRecord& record) {

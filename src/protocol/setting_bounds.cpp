@@ -36,10 +36,15 @@ const SettingBounds* settingBoundsFor(const std::string& identifier) {
     return nullptr;
 }
 
-std::optional<SettingRange> settingRange(int item) {
+const SettingBounds* settingBoundsForItem(int item) {
     for (const auto& row : kTypedSettings) {
-        if (row.item == item) return SettingRange{row.minvalue, row.maxvalue};
+        if (row.item == item) return &row;
     }
+    return nullptr;
+}
+
+std::optional<SettingRange> settingRange(int item) {
+    if (const SettingBounds* row = settingBoundsForItem(item)) return SettingRange{row->minvalue, row->maxvalue};
     for (const auto& row : kPolicySettings) {
         if (row.item == item) return row.range;
     }

@@ -27,6 +27,9 @@ std::span<const SettingBounds> typedSettingBounds();
 // The row for a field identifier ("sid", "maxtemp", ... "calangle"), or nullptr.
 const SettingBounds* settingBoundsFor(const std::string& identifier);
 
+// The row of a setting item, or nullptr for an item without one (the policy choices).
+const SettingBounds* settingBoundsForItem(int item);
+
 struct SettingRange {
     std::int32_t minvalue;
     std::int32_t maxvalue;
