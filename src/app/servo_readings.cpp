@@ -1,7 +1,9 @@
 #include "app/servo_readings.h"
 
 #include "protocol/leading_integer.h"
+#include "protocol/mcu_contract.h"
 #include "protocol/parameter_map.h"
+#include "protocol/reply_reading.h"
 #include "state/shared_state.h"
 
 namespace kestrel::app {
@@ -10,20 +12,15 @@ namespace {
 
 std::array<std::optional<std::int32_t>, 15> readings;
 
-// "1".."15" as the item number; 0 for anything else.
-int settingItemOf(const std::string& element) {
-    for (int item = 1; item <= 15; ++item) {
-        if (element == std::to_string(item)) return item;
-    }
-    return 0;
-}
-
 }  // namespace
 
 void noteSettingRead(const std::vector<std::string>& record, const std::optional<std::string>& decoderResult) {
-    if (decoderResult != "Read Servo Setting Value Success" || record.size() < 4 || record[2] != "145") return;
-    const int item = settingItemOf(record[3]);
-    if (item == 0) return;
+    if (decoderResult != "Read Servo Setting Value Success" || record.size() < 4 ||
+        record[protocol::kFrameCodeIndex] != std::to_string(protocol::command::ReadSetting))
+        return;
+    // The decoder's own reading of which item the reply is; only settings are kept.
+    const int item = protocol::readReplyItem(record, std::nullopt);
+    if (item < protocol::item::FirstSetting || item > protocol::item::LastSetting) return;
     const auto* field = state::ObjectDictionaryArray.find(protocol::parameterItem(item)->fieldKey);
     if (!field) return;
     if (item == 1) readings.fill(std::nullopt);
