@@ -31,10 +31,12 @@ namespace {
 // flood the log (the per-element lines would grow with the square of its length).
 constexpr std::size_t kMaxRecordLoggedPerElement = 64;
 
-std::string receiveMonitorText(const protocol::ReplyRecord& record, const std::vector<std::string>& hex) {
+// The record in decimal, then the same bytes in hex. Made only for the whole frames
+// the monitor line shows, never for the noise of a bad line.
+std::string receiveMonitorText(const protocol::ReplyRecord& record, const std::vector<std::uint8_t>& data) {
     std::string text = "RX:";
     for (const auto& element : record) text += " " + element;
-    for (const auto& element : hex) text += " " + element;
+    for (std::uint8_t byte : data) text += fmt::format(" {:02x}", byte);
     return text;
 }
 
@@ -62,13 +64,8 @@ int readItemBeforeDecoding(const protocol::ReplyRecord& record) {
 
 void AppDelegate::serialPortDidReceiveData(platform::SerialPort&, const std::vector<std::uint8_t>& data) {
     protocol::ReplyRecord record;
-    std::vector<std::string> hex;
     record.reserve(data.size());
-    hex.reserve(data.size());
-    for (std::uint8_t byte : data) {
-        record.push_back(std::to_string(byte));
-        hex.push_back(fmt::format("{:02x}", byte));
-    }
+    for (std::uint8_t byte : data) record.push_back(std::to_string(byte));
 
     ReceivedBlock note{data};
     note.wholeFrame = protocol::isWholeFrame(record);
@@ -78,7 +75,7 @@ void AppDelegate::serialPortDidReceiveData(platform::SerialPort&, const std::vec
 
     if (note.handled) {
         if (note.wholeFrame) {
-            if (auto* rx = ObjectDictionaryArray.find("RXcmd")) rx->setText(receiveMonitorText(record, hex));
+            if (auto* rx = ObjectDictionaryArray.find("RXcmd")) rx->setText(receiveMonitorText(record, data));
             if (FunctionCMD) {
                 returnSTR = FunctionCMD->returnErrorCode(record);
                 noteSettingRead(record, returnSTR);
