@@ -36,6 +36,11 @@
 #include "app/connection_position_read.h"
 #include "app/link_observer.h"
 #include "app/platform_services.h"
+#include "app/repaint_pacer.h"
+#include "app/screen_fit.h"
+#include "app/app_style.h"
+#include "app/startup_tables.h"
+#include "platform/qt/qt_log_flush.h"
 #include "app/windows_ctrl.h"
 #include "dialogs/embedded_dialogs.h"
 #include "editor/view_controller.h"
@@ -92,6 +97,7 @@ public:
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    app::applyDarkStyle(application);
     QApplication::setOrganizationDomain("kestrel.local");
     QApplication::setApplicationName("kestrel-monitor-bench");
     const int seconds = argc > 1 ? std::max(70, std::atoi(argv[1])) : 600;
@@ -112,15 +118,21 @@ int main(int argc, char* argv[]) {
     app::CommandLine options;
     options.portDirs.push_back(folder.path().toStdString());
     app::installSerialAndNotificationServices(options);
+    platform::flushLogBeforeEachWait();
+    app::buildStartupTables();
 
     auto delegate = std::make_shared<app::AppDelegate>();
     app::WindowsCtrl window(*delegate);
     delegate->menus = window.menuOutlets();
     auto* editor = new editor::ViewController(&window);
     dialogs::embedDialogs(editor);
-    window.setCentralWidget(editor);
+    // Built as the program builds its main window: the editor in its scroll area, the
+    // window painted at most once per screen frame.
+    app::scrollableCentralWidget(window, editor);
     auto* monitor = new monitor::MonitorWindows(window, std::make_shared<platform::fakes::ScriptedFilePanels>());
     window.windowDidLoad();
+    app::fitWindowToScreen(window);
+    new app::RepaintPacer(&window);
     window.show();
     delegate->applicationDidFinishLaunching();
 
