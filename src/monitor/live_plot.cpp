@@ -20,10 +20,12 @@
 namespace kestrel::monitor {
 namespace {
 
-// More points than a plot's width in pixels only costs time: longer windows are
-// thinned to this many, keeping each stretch's extreme so no peak is lost (the
-// minimum and maximum shown are over every sample).
+// More points than a plot's width in pixels only cost time (each redraw maps and
+// strokes every point): a window is thinned to one point per pixel of the plot area,
+// and never more than this many, keeping each stretch's extreme so no peak is lost
+// (the minimum and maximum shown are over every sample).
 constexpr std::size_t kMaxDrawnPoints = 600;
+constexpr std::size_t kMinDrawnPoints = 50;
 
 }  // namespace
 
@@ -83,7 +85,8 @@ void LivePlot::draw(const BoundedRing<Sample>& samples, double now, int windowSe
     // The ring is in time order: find the window's first sample from the end.
     while (first > 0 && samples[first - 1].seconds >= from) --first;
     const std::size_t count = samples.size() - first;
-    const std::size_t stride = std::max<std::size_t>(1, (count + kMaxDrawnPoints - 1) / kMaxDrawnPoints);
+    const std::size_t most = drawnPointsAtMost();
+    const std::size_t stride = std::max<std::size_t>(1, (count + most - 1) / most);
 
     QList<QPointF> points;
     QList<QPointF> marks;
@@ -125,6 +128,12 @@ void LivePlot::draw(const BoundedRing<Sample>& samples, double now, int windowSe
         axisY_->applyNiceNumbers();
     }
     caption_->setText(QString("%1   now %2   min %3   max %4").arg(title_).arg(value_(samples.back())).arg(low).arg(high));
+}
+
+std::size_t LivePlot::drawnPointsAtMost() const {
+    const auto width = static_cast<std::size_t>(std::max(0.0, view_->chart()->plotArea().width()));
+    // A plot not laid out yet has no width to go by.
+    return width == 0 ? kMaxDrawnPoints : std::clamp(width, kMinDrawnPoints, kMaxDrawnPoints);
 }
 
 QString LivePlot::summary() const { return caption_->text(); }

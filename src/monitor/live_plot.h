@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,7 @@ public:
     int markCount() const;
 
 private:
+    std::size_t drawnPointsAtMost() const;
     void showMarkTip(const QPointF& point, bool entered);
 
     QString title_;

@@ -20,6 +20,7 @@
 #include <algorithm>
 
 #include "app/atomic_file.h"
+#include "monitor/cached_text_delegate.h"
 #include "monitor/packet_log_model.h"
 
 namespace kestrel::monitor {
@@ -74,6 +75,7 @@ void PacketLogWindow::buildControls() {
     table_ = new QTableView;
     table_->setObjectName("packets");
     table_->setModel(model_);
+    table_->setItemDelegate(new CachedTextDelegate(table_));
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table_->verticalHeader()->hide();

@@ -3,10 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QChartView>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include "monitor/cached_text_delegate.h"
 #include "monitor/live_monitor_window.h"
 #include "monitor/monitor_settings.h"
 #include "monitor/window_places.h"
@@ -162,6 +169,63 @@ TEST(LivePlotTest, ShowsTheWindowsMinMaxAndMarksErrors) {
     EXPECT_EQ(plot.pointCount(), 11);
     EXPECT_EQ(plot.markCount(), 1);
     EXPECT_EQ(plot.summary(), "Position   now 549   min 539   max 549");
+}
+
+}  // namespace
+}  // namespace kestrel::monitor
+
+namespace kestrel::monitor {
+namespace {
+
+TEST(LivePlotTest, ThinsALongWindowToOnePointPerPixelAndKeepsItsExtremes) {
+    BoundedRing<Sample> samples(3000);
+    for (int i = 0; i < 3000; ++i) {
+        Sample s;
+        s.seconds = i * 0.05;
+        s.position = i == 1234 ? 1000 : 500 + i % 7;
+        samples.push(s);
+    }
+    LivePlot plot("Position", [](const Sample& s) { return s.position; });
+    plot.resize(400, 240);
+    plot.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plot));
+    const double width = plot.findChild<QChartView*>()->chart()->plotArea().width();
+    ASSERT_GT(width, 50);
+
+    plot.draw(samples, 150, 300);
+    EXPECT_LE(plot.pointCount(), static_cast<int>(width) + 1);
+    EXPECT_GE(plot.pointCount(), static_cast<int>(width) / 2);
+    EXPECT_EQ(plot.summary(), "Position   now 503   min 500   max 1000");
+}
+
+}  // namespace
+}  // namespace kestrel::monitor
+
+namespace kestrel::monitor {
+namespace {
+
+TEST(CachedTextDelegateTest, LaysACellTextOutOnceAndKeepsABoundedNumber) {
+    QStandardItemModel model(CachedTextDelegate::kMaxCachedTexts + 10, 1);
+    for (int row = 0; row < model.rowCount(); ++row) model.setItem(row, new QStandardItem(QString("row %1").arg(row)));
+    QTableView table;
+    table.setModel(&model);
+    CachedTextDelegate delegate;
+    QImage canvas(200, 20, QImage::Format_ARGB32);
+    QPainter painter(&canvas);
+    QStyleOptionViewItem option;
+    option.initFrom(&table);
+    option.rect = QRect(0, 0, 200, 20);
+    auto paintRow = [&](int row) { delegate.paint(&painter, option, model.index(row, 0)); };
+
+    paintRow(0);
+    paintRow(0);
+    EXPECT_EQ(delegate.cachedTexts(), 1);
+    for (int row = 0; row < model.rowCount(); ++row) paintRow(row);
+    EXPECT_LE(delegate.cachedTexts(), CachedTextDelegate::kMaxCachedTexts);
+    option.rect.setWidth(120);  // a narrower column is a new layout of the same text
+    const auto before = delegate.cachedTexts();
+    paintRow(1);
+    EXPECT_EQ(delegate.cachedTexts(), before + 1);
 }
 
 }  // namespace
