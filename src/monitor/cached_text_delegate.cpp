@@ -7,6 +7,14 @@
 
 namespace kestrel::monitor {
 
+bool CachedTextDelegate::CellText::operator==(const CellText& other) const {
+    return width == other.width && mode == other.mode && text == other.text && font == other.font;
+}
+
+size_t qHash(const CachedTextDelegate::CellText& cell, size_t seed) {
+    return qHashMulti(seed, cell.text, cell.font, cell.width, static_cast<int>(cell.mode));
+}
+
 void CachedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     QStyleOptionViewItem cell = option;
     initStyleOption(&cell, index);
@@ -18,8 +26,9 @@ void CachedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
     if (text.isEmpty()) return;
 
-    // Where and in which colour the style would have put the text.
-    cell.text = text;
+    // Where and in which colour the style would have put the text. The text's own
+    // size does not move a cell's text area (it only would beside an icon or a check
+    // box, which these cells have not); leaving it out spares laying the text out.
     const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, widget)
                            .adjusted(style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1, 0,
                                      -style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) - 1, 0);
@@ -41,9 +50,8 @@ void CachedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
 const QStaticText& CachedTextDelegate::laidOut(const QString& text, const QFont& font, int width,
                                                Qt::TextElideMode mode) const {
-    // One key for the text, its font and its width: a column made narrower or a
-    // font changed lays the text out anew.
-    const QString key = QString::number(width) + u'\x1f' + QString::number(mode) + u'\x1f' + font.key() + u'\x1f' + text;
+    // A column made narrower or a font changed lays the text out anew.
+    const CellText key{text, font, width, mode};
     if (const auto found = texts_.constFind(key); found != texts_.constEnd()) return *found;
     // Bounded: a long session shows ever new rows; the cells on screen come back at
     // the next paint.

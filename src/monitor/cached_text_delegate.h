@@ -7,6 +7,7 @@
 // before costs a lookup and a glyph run. The style still draws the cell's panel
 // (selection, hover, focus), exactly as for any other cell.
 
+#include <QFont>
 #include <QHash>
 #include <QStaticText>
 #include <QStyledItemDelegate>
@@ -23,10 +24,21 @@ public:
     qsizetype cachedTexts() const { return texts_.size(); }
     static constexpr qsizetype kMaxCachedTexts = 4096;
 
+    // A cell text as laid out: the text, its font, the width it was elided to.
+    struct CellText {
+        QString text;
+        QFont font;
+        int width;
+        Qt::TextElideMode mode;
+        bool operator==(const CellText& other) const;
+    };
+
 private:
     const QStaticText& laidOut(const QString& text, const QFont& font, int width, Qt::TextElideMode mode) const;
 
-    mutable QHash<QString, QStaticText> texts_;
+    mutable QHash<CellText, QStaticText> texts_;
 };
+
+size_t qHash(const CachedTextDelegate::CellText& cell, size_t seed = 0);
 
 }  // namespace kestrel::monitor

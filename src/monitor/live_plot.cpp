@@ -63,6 +63,16 @@ LivePlot::LivePlot(const QString& title, Value value, QWidget* parent)
     QPen pen(QColor(88, 166, 255), 1);
     pen.setCosmetic(true);
     line_->setPen(pen);
+    // The grid, axis and tick lines in hairline pens (width 0): the same one-pixel
+    // lines, but a scene item with a wider pen finds its bounds by stroking its shape,
+    // for every line on every frame.
+    for (QValueAxis* axis : {axisX_, axisY_}) {
+        QPen grid = axis->gridLinePen(), minor = axis->minorGridLinePen(), line = axis->linePen();
+        for (QPen* pen : {&grid, &minor, &line}) pen->setWidth(0);
+        axis->setGridLinePen(grid);
+        axis->setMinorGridLinePen(minor);
+        axis->setLinePen(line);
+    }
     for (auto* series : std::initializer_list<QXYSeries*>{line_, marks_}) {
         series->attachAxis(axisX_);
         series->attachAxis(axisY_);
