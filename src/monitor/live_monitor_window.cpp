@@ -16,6 +16,7 @@
 #include "app/atomic_file.h"
 #include "monitor/live_plot.h"
 #include "monitor/monitor_settings.h"
+#include "monitor/text_line.h"
 
 namespace kestrel::monitor {
 namespace {
@@ -77,7 +78,7 @@ void LiveMonitorWindow::buildControls() {
     exportButton->setObjectName("export");
     exportButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     exportButton->setToolTip("Export the samples held as CSV (Ctrl+E)");
-    counts_ = new QLabel;
+    counts_ = new TextLine;
     counts_->setObjectName("counts");
     counts_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 

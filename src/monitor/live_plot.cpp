@@ -3,7 +3,6 @@
 #include <QChart>
 #include <QChartView>
 #include <QCursor>
-#include <QLabel>
 #include <QLineSeries>
 #include <QPen>
 #include <QScatterSeries>
@@ -15,6 +14,7 @@
 #include <cmath>
 #include <limits>
 
+#include "monitor/text_line.h"
 #include "protocol/status_decoding.h"
 
 namespace kestrel::monitor {
@@ -32,7 +32,7 @@ constexpr std::size_t kMinDrawnPoints = 50;
 LivePlot::LivePlot(const QString& title, Value value, QWidget* parent)
     : QWidget(parent), title_(title), value_(value) {
     setObjectName(title);
-    caption_ = new QLabel(title);
+    caption_ = new TextLine(title);
     caption_->setObjectName("caption");
     // A new text must not lay the window out again.
     caption_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);

@@ -12,7 +12,6 @@
 #include "monitor/bounded_ring.h"
 #include "monitor/sample.h"
 
-class QLabel;
 
 class QChartView;
 class QLineSeries;
@@ -20,6 +19,8 @@ class QScatterSeries;
 class QValueAxis;
 
 namespace kestrel::monitor {
+
+class TextLine;
 
 class LivePlot : public QWidget {
     Q_OBJECT
@@ -40,7 +41,7 @@ private:
 
     QString title_;
     Value value_;
-    QLabel* caption_ = nullptr;
+    TextLine* caption_ = nullptr;
     QChartView* view_ = nullptr;
     QLineSeries* line_ = nullptr;
     QScatterSeries* marks_ = nullptr;

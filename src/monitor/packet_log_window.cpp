@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -22,6 +21,7 @@
 #include "app/atomic_file.h"
 #include "monitor/cached_text_delegate.h"
 #include "monitor/packet_log_model.h"
+#include "monitor/text_line.h"
 
 namespace kestrel::monitor {
 namespace {
@@ -85,7 +85,7 @@ void PacketLogWindow::buildControls() {
     table_->setColumnWidth(PacketLogModel::Dir, 40);
     table_->setColumnWidth(PacketLogModel::Kind, 70);
     table_->setColumnWidth(PacketLogModel::Bytes, 260);
-    status_ = new QLabel;
+    status_ = new TextLine;
     status_->setObjectName("status");
 
     auto* controls = new QHBoxLayout;

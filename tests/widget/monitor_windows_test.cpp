@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QChartView>
+#include <QApplication>
 #include <QFile>
+#include <QVBoxLayout>
 #include <QImage>
 #include <QPainter>
 #include <QStandardItemModel>
@@ -21,6 +23,7 @@
 #include "monitor/packet_log.h"
 #include "monitor/packet_log_model.h"
 #include "monitor/packet_log_window.h"
+#include "monitor/text_line.h"
 #include "platform/fakes/fakes.h"
 
 namespace kestrel::monitor {
@@ -226,6 +229,41 @@ TEST(CachedTextDelegateTest, LaysACellTextOutOnceAndKeepsABoundedNumber) {
     const auto before = delegate.cachedTexts();
     paintRow(1);
     EXPECT_EQ(delegate.cachedTexts(), before + 1);
+}
+
+}  // namespace
+}  // namespace kestrel::monitor
+
+namespace kestrel::monitor {
+namespace {
+
+// Counts the layout passes a window is asked for.
+struct LayoutRequests : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest) ++count;
+        return false;
+    }
+};
+
+TEST(TextLineTest, ANewTextRepaintsTheLineWithoutALayoutPass) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* line = new TextLine("polls sent 1");
+    layout->addWidget(line);
+    layout->addWidget(new QWidget);
+    window.resize(300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    LayoutRequests requests;
+    window.installEventFilter(&requests);
+
+    line->setText("polls sent 2, answered 2, missed 0   achieved 19.8 polls/s");
+    QApplication::processEvents();
+    EXPECT_EQ(line->text(), "polls sent 2, answered 2, missed 0   achieved 19.8 polls/s");
+    EXPECT_EQ(requests.count, 0);
+    EXPECT_EQ(line->height(), line->fontMetrics().height());
 }
 
 }  // namespace
