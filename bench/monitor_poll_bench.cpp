@@ -60,11 +60,21 @@ namespace {
 
 constexpr double kExchangeMs = (50 + 7) * 10 / 115200.0 * 1000;  // one command and its reply: 4.95 ms
 
+double seconds(const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
+
+// The program's CPU time so far, user and kernel.
 double cpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double kernelCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return seconds(usage.ru_stime);
 }
 
 void runFor(std::chrono::milliseconds duration) {
@@ -186,6 +196,7 @@ int main(int argc, char* argv[]) {
     runFor(std::chrono::seconds(60));
     const double rssAfterMinute = residentMiB();
     const double cpuAfterMinute = cpuSeconds();
+    const double kernelAfterMinute = kernelCpuSeconds();
     const auto minuteMark = Clock::now();
     double rssPeak = rssAfterMinute;
     for (int s = 60; s < seconds; s += 10) {
@@ -197,6 +208,7 @@ int main(int argc, char* argv[]) {
     const double wallAfterMinute = std::chrono::duration<double>(Clock::now() - minuteMark).count();
     const double cpuAll = cpuSeconds() - cpuAtStart;
     const double cpuRest = cpuSeconds() - cpuAfterMinute;
+    const double kernelRest = kernelCpuSeconds() - kernelAfterMinute;
     stop = true;
     user.join();
     app::removeLinkObserver(&presses);
@@ -221,6 +233,7 @@ int main(int argc, char* argv[]) {
                 " (target < 2)\n", rssAfterMinute, rssPeak, rssEnd, rssEnd - rssAfterMinute);
     std::printf("  CPU of one core: %.2f %% overall, %.2f %% after the first minute (target < 5)\n",
                 100.0 * cpuAll / wall, 100.0 * cpuRest / wallAfterMinute);
+    std::printf("    of which in the kernel %.2f %% after the first minute\n", 100.0 * kernelRest / wallAfterMinute);
     monitor->setPolling(false);
     sim.terminate();
     sim.waitForFinished();
