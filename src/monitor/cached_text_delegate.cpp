@@ -26,12 +26,16 @@ void CachedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
     if (text.isEmpty()) return;
 
-    // Where and in which colour the style would have put the text. The text's own
-    // size does not move a cell's text area (it only would beside an icon or a check
-    // box, which these cells have not); leaving it out spares laying the text out.
-    const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, widget)
-                           .adjusted(style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1, 0,
-                                     -style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) - 1, 0);
+    // Where and in which colour the style would have put the text: the cell less the
+    // style's text margin, or beside a check box or icon where a cell has one (only
+    // then does the style need the text to place it, which lays it out).
+    QRect area = cell.rect;
+    if (cell.features & (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration)) {
+        cell.text = text;
+        area = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, widget);
+    }
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    area.adjust(margin, 0, -margin, 0);
     if (area.width() <= 0) return;
     const QPalette::ColorGroup group = !(cell.state & QStyle::State_Enabled) ? QPalette::Disabled
                                        : (cell.state & QStyle::State_Active) ? QPalette::Normal
