@@ -102,8 +102,8 @@ PanelAnswer ScriptedFilePanels::runOpenPanel(const std::vector<std::string>& all
     return next();
 }
 
-PanelAnswer ScriptedFilePanels::runSavePanel(const std::string& allowedType) {
-    requests.push_back({"save", {allowedType}});
+PanelAnswer ScriptedFilePanels::runSavePanel(const std::string& allowedType, const std::string& suggestedName) {
+    requests.push_back({"save", {allowedType}, suggestedName});
     return next();
 }
 
