@@ -1,0 +1,264 @@
+#include "checkup/checkup_sequence.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace kestrel::checkup {
+
+namespace {
+
+// Progress weights: the settings read and the final status read count half a sweep
+// step each, the hold one step.
+constexpr double kSettingsWeight = 0.5;
+constexpr double kHoldWeight = 1.0;
+constexpr double kFinalWeight = 0.5;
+
+void raise(std::optional<int>& highest, int value) { highest = highest ? std::max(*highest, value) : value; }
+
+}  // namespace
+
+CheckupSequence::CheckupSequence(const CheckupPlan& plan, std::chrono::sys_seconds started)
+    : plan_(plan), targets_(stepTargets(plan)) {
+    record_.plan = plan;
+    record_.started = started;
+}
+
+std::optional<int> CheckupSequence::currentTarget() const {
+    if (stage_ == Stage::Sweep && moveSent_) return targets_[static_cast<std::size_t>(stepIndex_)];
+    if (stage_ == Stage::Settings || record_.steps.empty()) return std::nullopt;
+    return record_.steps.back().target;
+}
+
+Action CheckupSequence::request(Pending what, Action::Kind kind) {
+    pending_ = what;
+    return Action{kind, 0, 0};
+}
+
+Action CheckupSequence::next(double now) {
+    if (stage_ == Stage::Done) return Action{Action::Kind::Finished, 0, 0};
+    if (!started_) {
+        started_ = true;
+        origin_ = now;
+    }
+    const double t = sinceStart(now);
+    lastTime_ = std::max(lastTime_, t);
+    // An answer is still awaited: nothing else goes out meanwhile.
+    if (pending_ != Pending::None) return Action{Action::Kind::Wait, 0, now + plan_.pollInterval};
+
+    switch (stage_) {
+        case Stage::Settings:
+            if (!record_.settings) return request(Pending::Settings, Action::Kind::ReadSettings);
+            return request(Pending::Position, Action::Kind::ReadPosition);
+        case Stage::Sweep:
+            if (!moveSent_) {
+                moveSent_ = true;
+                const int target = targets_[static_cast<std::size_t>(stepIndex_)];
+                record_.steps.push_back(StepResult{target, t, false, 0, {}, {}, {}, {}});
+                nextPollAt_ = t + plan_.pollInterval;
+                return Action{Action::Kind::Move, target, 0};
+            }
+            if (t - record_.steps.back().sentAt >= plan_.settleTimeout) {
+                auto& step = record_.steps.back();
+                step.settled = false;
+                step.settleTime = plan_.settleTimeout;
+                finishStep(t);
+                return next(now);
+            }
+            return poll(now);
+        case Stage::Hold:
+            if (t >= holdEndsAt_) {
+                record_.hold.done = true;
+                record_.hold.end = t;
+                stage_ = Stage::Final;
+                return next(now);
+            }
+            return poll(now);
+        case Stage::Final:
+            return request(Pending::Live, Action::Kind::ReadLive);
+        case Stage::Done:
+            break;
+    }
+    return Action{Action::Kind::Finished, 0, 0};
+}
+
+Action CheckupSequence::poll(double now) {
+    const double t = sinceStart(now);
+    if (stage_ == Stage::Hold && t + plan_.pollInterval > holdEndsAt_ && t < nextPollAt_) {
+        // The hold ends before the next poll would: wait for its end instead.
+        return Action{Action::Kind::Wait, 0, origin_ + std::min(nextPollAt_, holdEndsAt_)};
+    }
+    if (t < nextPollAt_) return Action{Action::Kind::Wait, 0, origin_ + nextPollAt_};
+    if (t >= nextLiveAt_) return request(Pending::Live, Action::Kind::ReadLive);
+    return request(Pending::Position, Action::Kind::ReadPosition);
+}
+
+void CheckupSequence::startStep(double t) {
+    moveSent_ = false;
+    nextPollAt_ = t;
+}
+
+void CheckupSequence::finishStep(double t) {
+    ++stepIndex_;
+    if (stepIndex_ < stepCount()) {
+        startStep(t);
+    } else {
+        startHold(t);
+    }
+}
+
+void CheckupSequence::startHold(double t) {
+    stage_ = Stage::Hold;
+    record_.hold.started = true;
+    record_.hold.target = record_.steps.back().target;
+    record_.hold.start = t;
+    holdEndsAt_ = t + plan_.holdSeconds;
+    // The load and temperature at the start of the hold are read at once.
+    nextPollAt_ = t;
+    nextLiveAt_ = t;
+}
+
+void CheckupSequence::finish(Outcome outcome) {
+    if (stage_ == Stage::Done) return;
+    finalProgress_ = outcome == Outcome::Completed ? 1.0 : progress();
+    record_.outcome = outcome;
+    stage_ = Stage::Done;
+    pending_ = Pending::None;
+}
+
+void CheckupSequence::settingsRead(const ItemValues& values, double now) {
+    if (pending_ != Pending::Settings) return;
+    pending_ = Pending::None;
+    missedInARow_ = 0;
+    const double t = sinceStart(now);
+    record_.settings = values;
+    record_.servoId = values[0];
+    record_.before = liveValuesOf(values);
+    record_.samples.push_back(Sample{t, std::nullopt, std::nullopt, record_.before});
+}
+
+void CheckupSequence::noteLive(const LiveValues& values, double t) {
+    record_.samples.push_back(Sample{t, currentTarget(), std::nullopt, values});
+    if (stage_ == Stage::Sweep && !record_.steps.empty()) {
+        raise(record_.steps.back().maxLoad, values.load);
+        raise(record_.steps.back().maxTemperature, values.temperature);
+    }
+    if (stage_ == Stage::Hold) {
+        auto& hold = record_.hold;
+        if (!hold.loadStart) hold.loadStart = values.load;
+        if (!hold.temperatureStart) hold.temperatureStart = values.temperature;
+        hold.loadEnd = values.load;
+        hold.temperatureEnd = values.temperature;
+    }
+}
+
+void CheckupSequence::liveRead(const LiveValues& values, double now) {
+    if (pending_ != Pending::Live) return;
+    pending_ = Pending::None;
+    missedInARow_ = 0;
+    const double t = sinceStart(now);
+    noteLive(values, t);
+    if (stage_ == Stage::Final) {
+        record_.after = values;
+        finish(Outcome::Completed);
+        return;
+    }
+    nextLiveAt_ = t + plan_.liveInterval;
+    // The position poll that the live read took the place of follows at once.
+    nextPollAt_ = t;
+}
+
+void CheckupSequence::positionRead(int position, double now) {
+    if (pending_ != Pending::Position) return;
+    pending_ = Pending::None;
+    missedInARow_ = 0;
+    const double t = sinceStart(now);
+    record_.samples.push_back(Sample{t, currentTarget(), position, std::nullopt});
+    switch (stage_) {
+        case Stage::Settings:
+            record_.startPosition = position;
+            stage_ = Stage::Sweep;
+            nextLiveAt_ = t + plan_.liveInterval;
+            startStep(t);
+            return;
+        case Stage::Sweep: {
+            auto& step = record_.steps.back();
+            step.finalPosition = position;
+            step.finalError = step.target - position;
+            if (std::abs(*step.finalError) <= plan_.settleBand) {
+                step.settled = true;
+                step.settleTime = t - step.sentAt;
+                finishStep(t);
+                return;
+            }
+            nextPollAt_ = t + plan_.pollInterval;
+            return;
+        }
+        case Stage::Hold:
+            raise(record_.hold.maxPositionError, std::abs(record_.hold.target - position));
+            nextPollAt_ = t + plan_.pollInterval;
+            return;
+        case Stage::Final:
+        case Stage::Done:
+            return;
+    }
+}
+
+void CheckupSequence::missed(double now) {
+    if (pending_ == Pending::None) return;
+    const Pending was = pending_;
+    pending_ = Pending::None;
+    ++record_.missed;
+    if (++missedInARow_ >= kMaxMissedInARow) {
+        finish(Outcome::NoAnswer);
+        return;
+    }
+    const double t = sinceStart(now);
+    nextPollAt_ = t + plan_.pollInterval;
+    if (was == Pending::Live) nextLiveAt_ = t + plan_.liveInterval;
+}
+
+void CheckupSequence::cancel() { finish(Outcome::Cancelled); }
+
+double CheckupSequence::progress() const {
+    if (stage_ == Stage::Done) return finalProgress_;
+    const double total = kSettingsWeight + stepCount() + kHoldWeight + kFinalWeight;
+    double done = 0;
+    switch (stage_) {
+        case Stage::Settings: done = record_.settings ? kSettingsWeight / 2 : 0; break;
+        case Stage::Sweep: done = kSettingsWeight + stepIndex_; break;
+        case Stage::Hold: {
+            const double length = plan_.holdSeconds;
+            const double fraction = length > 0 ? std::clamp((lastTime_ - record_.hold.start) / length, 0.0, 1.0) : 1.0;
+            done = kSettingsWeight + stepCount() + kHoldWeight * fraction;
+            break;
+        }
+        case Stage::Final: done = kSettingsWeight + stepCount() + kHoldWeight; break;
+        case Stage::Done: break;
+    }
+    return done / total;
+}
+
+std::string CheckupSequence::stepText() const {
+    switch (stage_) {
+        case Stage::Settings: return "Reading the settings";
+        case Stage::Sweep:
+            return fmt::format("Step {} of {}: moving to {}", stepIndex_ + 1, stepCount(),
+                               targets_[static_cast<std::size_t>(stepIndex_)]);
+        case Stage::Hold: {
+            const double left = std::max(0.0, holdEndsAt_ - lastTime_);
+            return fmt::format("Holding {}: {} s left", record_.hold.target, static_cast<int>(std::ceil(left)));
+        }
+        case Stage::Final: return "Reading the status";
+        case Stage::Done: break;
+    }
+    switch (record_.outcome) {
+        case Outcome::Cancelled: return "Cancelled";
+        case Outcome::NoAnswer: return "The servo stopped answering";
+        default: return "Finished";
+    }
+}
+
+}  // namespace kestrel::checkup
