@@ -36,6 +36,9 @@ void WindowsCtrl::buildMenus(AppDelegate& delegate) {
     tool_ = menuBar()->addMenu("tool");
     rebootServo_ = tool_->addAction("reboot_servo");
     resetServo_ = tool_->addAction("reset_servo");
+    tool_->addSeparator();
+    // Not one of the launch outlets: its title is set here, from the strings table.
+    checkup_ = tool_->addAction(QString::fromStdString(platform::localized("checkup_menu")));
 
     config_ = menuBar()->addMenu("config");
     port_ = config_->addAction("port_setting");
@@ -50,6 +53,7 @@ void WindowsCtrl::buildMenus(AppDelegate& delegate) {
     quitKestrel_->setObjectName("quitkestrel");
     rebootServo_->setObjectName("rebootservo");
     resetServo_->setObjectName("resetservo");
+    checkup_->setObjectName("checkup");
     port_->setObjectName("port");
     detectionMotor_->setObjectName("detectionmotor");
 

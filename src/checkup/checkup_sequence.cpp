@@ -222,6 +222,8 @@ void CheckupSequence::missed(double now) {
 
 void CheckupSequence::cancel() { finish(Outcome::Cancelled); }
 
+void CheckupSequence::lost() { finish(Outcome::NoAnswer); }
+
 double CheckupSequence::progress() const {
     if (stage_ == Stage::Done) return finalProgress_;
     const double total = kSettingsWeight + stepCount() + kHoldWeight + kFinalWeight;

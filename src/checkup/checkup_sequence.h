@@ -56,6 +56,9 @@ public:
     // Nothing more is sent: next() returns Finished from now on, and the servo stays
     // where it is (no release, no move back). Answers that still come are ignored.
     void cancel();
+    // The port or the servo is gone: the run ends at once as NoAnswer, nothing more
+    // is sent.
+    void lost();
 
     Stage stage() const { return stage_; }
     // 0..1 over the whole run.
