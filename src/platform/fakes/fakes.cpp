@@ -98,7 +98,7 @@ PanelAnswer ScriptedFilePanels::next() {
 }
 
 PanelAnswer ScriptedFilePanels::runOpenPanel(const std::vector<std::string>& allowedTypes) {
-    requests.push_back({"open", allowedTypes});
+    requests.push_back({"open", allowedTypes, {}});
     return next();
 }
 
@@ -108,7 +108,7 @@ PanelAnswer ScriptedFilePanels::runSavePanel(const std::string& allowedType, con
 }
 
 PanelAnswer ScriptedFilePanels::runFolderPanel() {
-    requests.push_back({"folder", {}});
+    requests.push_back({"folder", {}, {}});
     return next();
 }
 

@@ -167,7 +167,7 @@ private:
 class ScriptedFilePanels : public FilePanels {
 public:
     PanelAnswer runOpenPanel(const std::vector<std::string>& allowedTypes) override;
-    PanelAnswer runSavePanel(const std::string& allowedType, const std::string& suggestedName) override;
+    PanelAnswer runSavePanel(const std::string& allowedType, const std::string& suggestedName = {}) override;
     PanelAnswer runFolderPanel() override;
 
     struct Request {
