@@ -19,6 +19,7 @@ WindowsCtrl::WindowsCtrl(AppDelegate& delegate, QWidget* parent) : QMainWindow(p
     setObjectName("MainWindow");
     buildMenus(delegate);
     buildSavedDataMenus();
+    buildCheckupItem();
     buildToolsMenu();
     buildViewMenu();
 }
@@ -36,9 +37,6 @@ void WindowsCtrl::buildMenus(AppDelegate& delegate) {
     tool_ = menuBar()->addMenu("tool");
     rebootServo_ = tool_->addAction("reboot_servo");
     resetServo_ = tool_->addAction("reset_servo");
-    tool_->addSeparator();
-    // Not one of the launch outlets: its title is set here, from the strings table.
-    checkup_ = tool_->addAction(QString::fromStdString(platform::localized("checkup_menu")));
 
     config_ = menuBar()->addMenu("config");
     port_ = config_->addAction("port_setting");
@@ -53,7 +51,6 @@ void WindowsCtrl::buildMenus(AppDelegate& delegate) {
     quitKestrel_->setObjectName("quitkestrel");
     rebootServo_->setObjectName("rebootservo");
     resetServo_->setObjectName("resetservo");
-    checkup_->setObjectName("checkup");
     port_->setObjectName("port");
     detectionMotor_->setObjectName("detectionmotor");
 
@@ -73,6 +70,14 @@ void WindowsCtrl::buildToolsMenu() {
     tools_->setObjectName("tools");
     stringsTableConverter_->setObjectName("stringstableconverter");
     headerBrowser_->setObjectName("headerbrowser");
+}
+
+void WindowsCtrl::buildCheckupItem() {
+    // The last item of the Servo menu, after Snapshots…; its window lives above this
+    // layer and the entry point connects the item to it. Not a launch outlet: its
+    // title comes from the strings table here.
+    checkup_ = tool_->addAction(QString::fromStdString(platform::localized("checkup_menu")));
+    checkup_->setObjectName("checkup");
 }
 
 void WindowsCtrl::buildViewMenu() {

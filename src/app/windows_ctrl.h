@@ -61,6 +61,7 @@ private:
     void markTitle();
     void buildToolsMenu();
     void buildViewMenu();
+    void buildCheckupItem();
 
     QMenu* kestrel_ = nullptr;
     QMenu* tool_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/text_format.h"
 #include "protocol/function.h"
 #include "protocol/item_value.h"
 #include "protocol/mcu_contract.h"
@@ -34,6 +35,18 @@ EndReason reasonOf(checkup::Outcome outcome) {
 
 }  // namespace
 
+const char* endReasonName(EndReason reason) {
+    switch (reason) {
+        case EndReason::Completed: return "completed";
+        case EndReason::Cancelled: return "cancelled";
+        case EndReason::NoAnswer: return "no answer";
+        case EndReason::PortGone: return "port gone";
+        case EndReason::ServoGone: return "servo gone";
+        case EndReason::None: break;
+    }
+    return "running";
+}
+
 CheckupDriver::CheckupDriver(std::function<double()> clockSeconds, std::function<monitor::LineConditions()> line,
                              std::function<void(bool)> holdPolls)
     : clock_(std::move(clockSeconds)), line_(std::move(line)), holdPolls_(std::move(holdPolls)) {
@@ -60,6 +73,8 @@ StartRefusal CheckupDriver::start(const checkup::CheckupPlan& plan, std::chrono:
     wakeAt_ = 0;
     awaiting_ = Awaiting::None;
     if (holdPolls_) holdPolls_(true);
+    platform::logf("Check-up started: positions {}..{} in {} steps, hold {} s", plan.low, plan.high, plan.steps,
+                   plan.holdSeconds);
     changed();
     tick();
     return StartRefusal::None;
@@ -215,6 +230,7 @@ void CheckupDriver::end(EndReason reason) {
     due_.reset();
     endReason_ = reason;
     if (holdPolls_) holdPolls_(false);
+    platform::logf("Check-up ended: {}", endReasonName(reason));
     changed();
 }
 

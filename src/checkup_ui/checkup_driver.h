@@ -22,6 +22,8 @@ namespace kestrel::checkup_ui {
 
 // Why a run ended, beyond what the record's outcome says.
 enum class EndReason { None, Completed, Cancelled, NoAnswer, PortGone, ServoGone };
+// "completed", "cancelled", ... for the system log.
+const char* endReasonName(EndReason reason);
 
 // Why a run could not start now.
 enum class StartRefusal { None, NoServo, ChainRunning, BurstRunning, BadPlan, AlreadyRunning };

@@ -182,7 +182,8 @@ QWidget* CheckupWindow::buildControls() {
     open_ = button("open", localized("checkup_open"));
     start_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     cancel_->setShortcut(QKeySequence(Qt::Key_Escape));
-    save_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    // Ctrl+S is File › Save's in every window, and the fields take Ctrl+E themselves.
+    save_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     open_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     withJson_ = new QCheckBox(qt(localized("checkup_save_json")));
     withJson_->setObjectName("withjson");
@@ -247,7 +248,7 @@ void CheckupWindow::runChanged() {
         }
         showProgress();
         armTick();
-    } else if (driver_.sequence() && redrawTimer_->isActive()) {
+    } else if (driver_.endReason() != EndReason::None && redrawTimer_->isActive()) {
         runEnded();
     }
 }
@@ -279,7 +280,7 @@ QString CheckupWindow::stepText() const {
         case checkup::Stage::Final: return qt(localized("checkup_step_final"));
         case checkup::Stage::Done: break;
     }
-    return qt(outcomeText(record.outcome));
+    return {};  // the message below says how the run ended
 }
 
 void CheckupWindow::runEnded() {
