@@ -100,6 +100,7 @@ void CheckupPlot::draw(const checkup::CheckupRecord& record) {
     axisX_->setRange(0, std::max(x.high, 1.0));
     const double margin = std::max(10.0, (y.high - y.low) * 0.08);
     axisY_->setRange(std::max(0.0, y.low - margin), y.high + margin);
+    axisY_->applyNiceNumbers();  // round tick values, not 283, 344, 406
 }
 
 int CheckupPlot::pointCount(int series) const {
