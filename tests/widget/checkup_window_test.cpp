@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -211,16 +212,36 @@ TEST_F(CheckupOnTheLink, AnUnansweredRequestIsMissedAndASilentServoEndsTheRun) {
     EXPECT_EQ(record().missed, 1 + checkup::CheckupSequence::kMaxMissedInARow);
 }
 
-TEST_F(CheckupOnTheLink, APortThatGoesAwayEndsTheRun) {
+TEST_F(CheckupOnTheLink, ALostPortOrServoEndsTheRunAndNothingMoreGoes) {
+    struct Case {
+        const char* name;
+        std::function<void()> lose;
+        EndReason expected;
+    };
+    const Case cases[] = {
+        {"port removed", [] { app::notifyLinkObservers([](app::LinkObserver& o) { o.portRemoved("usb-test-if00"); }); },
+         EndReason::PortGone},
+        {"port closed", [] { app::notifyLinkObservers([](app::LinkObserver& o) { o.portClosed("usb-test-if00"); }); },
+         EndReason::PortGone},
+        {"the MCU reports no servo", [&] { receive({protocol::kNotConnectedNotice}); }, EndReason::ServoGone},
+        {"the servo is no longer found", [&] { outside.servoFound = false; }, EndReason::ServoGone},
+    };
     polling = false;
-    ASSERT_EQ(start(), StartRefusal::None);
-    runUntil([&] { return record().steps.size() == 1; });
-    app::notifyLinkObservers([](app::LinkObserver& o) { o.portRemoved("usb-test-if00"); });
-    EXPECT_EQ(driver.endReason(), EndReason::PortGone);
-    EXPECT_EQ(record().outcome, checkup::Outcome::NoAnswer);
-    sent.clear();
-    step(1);
-    EXPECT_TRUE(sent.empty());
+    for (const auto& c : cases) {
+        outside.servoFound = true;
+        ASSERT_EQ(start(), StartRefusal::None) << c.name;
+        runUntil([&] { return record().steps.size() == 1; });
+        c.lose();
+        step();
+        EXPECT_EQ(driver.endReason(), c.expected) << c.name;
+        EXPECT_EQ(record().outcome, checkup::Outcome::NoAnswer) << c.name;
+        EXPECT_FALSE(held) << c.name;
+        replies.clear();
+        sent.clear();
+        step(1);
+        EXPECT_TRUE(sent.empty()) << c.name;
+        now += 10;
+    }
 }
 
 class CheckupWindowTest : public CheckupOnTheLink {
@@ -254,6 +275,16 @@ TEST_F(CheckupWindowTest, ShowsTheRunThenSavesAndOpensItsReport) {
     EXPECT_NE(page.find("<svg"), std::string::npos);
     EXPECT_EQ(page.find("src=\"http"), std::string::npos) << "the page needs nothing from outside";
     ASSERT_TRUE(QFile::exists(folder.filePath("report.json")));
+
+    // A limit changed after the run judges the same run again.
+    auto settleFail = window.findChild<QDoubleSpinBox*>("threshold1");
+    ASSERT_NE(settleFail, nullptr);
+    window.findChild<QDoubleSpinBox*>("threshold0")->setValue(0);
+    settleFail->setValue(0.01);
+    EXPECT_EQ(window.report()->verdicts[0].grade, checkup::Grade::Fail);
+    EXPECT_EQ(window.verdictTable().item(0, 1)->text(), "checkup_grade_fail");
+    window.findChild<QPushButton*>("servodefaults")->click();
+    EXPECT_EQ(window.report()->verdicts[0].grade, checkup::Grade::Pass);
 
     // Opened again, it is the same record; a bad file leaves the report shown alone.
     const auto saved = *window.report();
