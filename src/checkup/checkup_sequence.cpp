@@ -61,9 +61,10 @@ Action CheckupSequence::next(double now) {
                 return Action{Action::Kind::Move, target, 0};
             }
             if (t - record_.steps.back().sentAt >= plan_.settleTimeout) {
+                // A step that reached the band but never came to rest keeps its
+                // settle time; its last reading is its final error.
                 auto& step = record_.steps.back();
-                step.settled = false;
-                step.settleTime = plan_.settleTimeout;
+                if (!step.settled) step.settleTime = plan_.settleTimeout;
                 finishStep(t);
                 return next(now);
             }
@@ -185,11 +186,15 @@ void CheckupSequence::positionRead(int position, double now) {
             return;
         case Stage::Sweep: {
             auto& step = record_.steps.back();
+            const std::optional<int> previous = step.finalPosition;
             step.finalPosition = position;
             step.finalError = step.target - position;
-            if (std::abs(*step.finalError) <= plan_.settleBand) {
+            if (!step.settled && std::abs(*step.finalError) <= plan_.settleBand) {
+                // Arrived: the settle time ends here; the step goes on until the
+                // servo comes to rest, so that the error left is the resting one.
                 step.settled = true;
                 step.settleTime = t - step.sentAt;
+            } else if (step.settled && previous == position) {
                 finishStep(t);
                 return;
             }
@@ -221,6 +226,8 @@ void CheckupSequence::missed(double now) {
 }
 
 void CheckupSequence::cancel() { finish(Outcome::Cancelled); }
+
+void CheckupSequence::linkLost() { finish(Outcome::NoAnswer); }
 
 double CheckupSequence::progress() const {
     if (stage_ == Stage::Done) return finalProgress_;

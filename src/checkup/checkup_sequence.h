@@ -5,9 +5,9 @@
 // client, the window with the application's link; both run the same sequence.
 //
 // Stages: read the settings and the live values; sweep the step positions, polling
-// the position (and now and then the live values) until each one settles in the
-// band or its time-out passes; hold the last position for the set time; read the
-// live values once more for the status after.
+// the position (and now and then the live values) until each one reaches the band
+// and comes to rest (two equal readings), or its time-out passes; hold the last
+// position for the set time; read the live values once more for the status after.
 //
 // The caller's loop:
 //   for (;;) {
@@ -56,6 +56,8 @@ public:
     // Nothing more is sent: next() returns Finished from now on, and the servo stays
     // where it is (no release, no move back). Answers that still come are ignored.
     void cancel();
+    // The link to the servo is gone (the port was pulled): the run ends as NoAnswer.
+    void linkLost();
 
     Stage stage() const { return stage_; }
     // 0..1 over the whole run.
