@@ -57,7 +57,7 @@ Action CheckupSequence::next(double now) {
                 moveSent_ = true;
                 const int target = targets_[static_cast<std::size_t>(stepIndex_)];
                 record_.steps.push_back(StepResult{target, t, false, 0, {}, {}, {}, {}});
-                nextPollAt_ = t + plan_.pollInterval;
+                nextPollAt_ = now + plan_.pollInterval;
                 return Action{Action::Kind::Move, target, 0};
             }
             if (t - record_.steps.back().sentAt >= plan_.settleTimeout) {
@@ -65,12 +65,12 @@ Action CheckupSequence::next(double now) {
                 // settle time; its last reading is its final error.
                 auto& step = record_.steps.back();
                 if (!step.settled) step.settleTime = plan_.settleTimeout;
-                finishStep(t);
+                finishStep(now);
                 return next(now);
             }
             return poll(now);
         case Stage::Hold:
-            if (t >= holdEndsAt_) {
+            if (now >= holdEndsAt_) {
                 record_.hold.done = true;
                 record_.hold.end = t;
                 stage_ = Stage::Final;
@@ -86,39 +86,38 @@ Action CheckupSequence::next(double now) {
 }
 
 Action CheckupSequence::poll(double now) {
-    const double t = sinceStart(now);
-    if (stage_ == Stage::Hold && t + plan_.pollInterval > holdEndsAt_ && t < nextPollAt_) {
-        // The hold ends before the next poll would: wait for its end instead.
-        return Action{Action::Kind::Wait, 0, origin_ + std::min(nextPollAt_, holdEndsAt_)};
+    if (now < nextPollAt_) {
+        // In the hold, its end may come before the next poll.
+        const double until = stage_ == Stage::Hold ? std::min(nextPollAt_, holdEndsAt_) : nextPollAt_;
+        return Action{Action::Kind::Wait, 0, until};
     }
-    if (t < nextPollAt_) return Action{Action::Kind::Wait, 0, origin_ + nextPollAt_};
-    if (t >= nextLiveAt_) return request(Pending::Live, Action::Kind::ReadLive);
+    if (now >= nextLiveAt_) return request(Pending::Live, Action::Kind::ReadLive);
     return request(Pending::Position, Action::Kind::ReadPosition);
 }
 
-void CheckupSequence::startStep(double t) {
+void CheckupSequence::startStep(double now) {
     moveSent_ = false;
-    nextPollAt_ = t;
+    nextPollAt_ = now;
 }
 
-void CheckupSequence::finishStep(double t) {
+void CheckupSequence::finishStep(double now) {
     ++stepIndex_;
     if (stepIndex_ < stepCount()) {
-        startStep(t);
+        startStep(now);
     } else {
-        startHold(t);
+        startHold(now);
     }
 }
 
-void CheckupSequence::startHold(double t) {
+void CheckupSequence::startHold(double now) {
     stage_ = Stage::Hold;
     record_.hold.started = true;
     record_.hold.target = record_.steps.back().target;
-    record_.hold.start = t;
-    holdEndsAt_ = t + plan_.holdSeconds;
+    record_.hold.start = sinceStart(now);
+    holdEndsAt_ = now + plan_.holdSeconds;
     // The load and temperature at the start of the hold are read at once.
-    nextPollAt_ = t;
-    nextLiveAt_ = t;
+    nextPollAt_ = now;
+    nextLiveAt_ = now;
 }
 
 void CheckupSequence::finish(Outcome outcome) {
@@ -166,9 +165,9 @@ void CheckupSequence::liveRead(const LiveValues& values, double now) {
         finish(Outcome::Completed);
         return;
     }
-    nextLiveAt_ = t + plan_.liveInterval;
+    nextLiveAt_ = now + plan_.liveInterval;
     // The position poll that the live read took the place of follows at once.
-    nextPollAt_ = t;
+    nextPollAt_ = now;
 }
 
 void CheckupSequence::positionRead(int position, double now) {
@@ -181,8 +180,8 @@ void CheckupSequence::positionRead(int position, double now) {
         case Stage::Settings:
             record_.startPosition = position;
             stage_ = Stage::Sweep;
-            nextLiveAt_ = t + plan_.liveInterval;
-            startStep(t);
+            nextLiveAt_ = now + plan_.liveInterval;
+            startStep(now);
             return;
         case Stage::Sweep: {
             auto& step = record_.steps.back();
@@ -195,15 +194,15 @@ void CheckupSequence::positionRead(int position, double now) {
                 step.settled = true;
                 step.settleTime = t - step.sentAt;
             } else if (step.settled && previous == position) {
-                finishStep(t);
+                finishStep(now);
                 return;
             }
-            nextPollAt_ = t + plan_.pollInterval;
+            nextPollAt_ = now + plan_.pollInterval;
             return;
         }
         case Stage::Hold:
             raise(record_.hold.maxPositionError, std::abs(record_.hold.target - position));
-            nextPollAt_ = t + plan_.pollInterval;
+            nextPollAt_ = now + plan_.pollInterval;
             return;
         case Stage::Final:
         case Stage::Done:
@@ -220,9 +219,8 @@ void CheckupSequence::missed(double now) {
         finish(Outcome::NoAnswer);
         return;
     }
-    const double t = sinceStart(now);
-    nextPollAt_ = t + plan_.pollInterval;
-    if (was == Pending::Live) nextLiveAt_ = t + plan_.liveInterval;
+    nextPollAt_ = now + plan_.pollInterval;
+    if (was == Pending::Live) nextLiveAt_ = now + plan_.liveInterval;
 }
 
 void CheckupSequence::cancel() { finish(Outcome::Cancelled); }
@@ -255,7 +253,7 @@ std::string CheckupSequence::stepText() const {
             return fmt::format("Step {} of {}: moving to {}", stepIndex_ + 1, stepCount(),
                                targets_[static_cast<std::size_t>(stepIndex_)]);
         case Stage::Hold: {
-            const double left = std::max(0.0, holdEndsAt_ - lastTime_);
+            const double left = std::max(0.0, record_.hold.start + plan_.holdSeconds - lastTime_);
             return fmt::format("Holding {}: {} s left", record_.hold.target, static_cast<int>(std::ceil(left)));
         }
         case Stage::Final: return "Reading the status";

@@ -76,9 +76,9 @@ private:
     enum class Pending { None, Settings, Live, Position };
 
     double sinceStart(double now) const { return now - origin_; }
-    void startStep(double t);
-    void finishStep(double t);
-    void startHold(double t);
+    void startStep(double now);
+    void finishStep(double now);
+    void startHold(double now);
     void finish(Outcome outcome);
     Action poll(double now);
     Action request(Pending what, Action::Kind kind);
@@ -94,7 +94,9 @@ private:
     double origin_ = 0;          // caller's clock at the first next()
     int stepIndex_ = 0;
     bool moveSent_ = false;
-    double nextPollAt_ = 0;      // seconds since start
+    // Scheduling runs on the caller's clock as given, so that a Wait's time compares
+    // equal to the `now` the caller comes back with.
+    double nextPollAt_ = 0;
     double nextLiveAt_ = 0;
     double holdEndsAt_ = 0;
     int missedInARow_ = 0;
