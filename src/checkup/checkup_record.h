@@ -51,7 +51,8 @@ struct StepResult {
     bool settled = false;           // reached the band before the time-out
     double settleTime = 0;          // seconds from the move to the first reading in the band
                                     // (to the time-out when not settled)
-    std::optional<int> finalPosition;  // the last position read in the step
+    std::optional<int> finalPosition;  // the last position read in the step: once settled,
+                                       // the first reading equal to the one before it
     std::optional<int> finalError;     // target minus finalPosition
     std::optional<int> maxLoad;        // the highest load read during the step
     std::optional<int> maxTemperature; // the highest temperature read during the step

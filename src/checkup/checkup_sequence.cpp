@@ -57,19 +57,20 @@ Action CheckupSequence::next(double now) {
                 moveSent_ = true;
                 const int target = targets_[static_cast<std::size_t>(stepIndex_)];
                 record_.steps.push_back(StepResult{target, t, false, 0, {}, {}, {}, {}});
-                nextPollAt_ = t + plan_.pollInterval;
+                nextPollAt_ = now + plan_.pollInterval;
                 return Action{Action::Kind::Move, target, 0};
             }
             if (t - record_.steps.back().sentAt >= plan_.settleTimeout) {
+                // A step that reached the band but never came to rest keeps its
+                // settle time; its last reading is its final error.
                 auto& step = record_.steps.back();
-                step.settled = false;
-                step.settleTime = plan_.settleTimeout;
-                finishStep(t);
+                if (!step.settled) step.settleTime = plan_.settleTimeout;
+                finishStep(now);
                 return next(now);
             }
             return poll(now);
         case Stage::Hold:
-            if (t >= holdEndsAt_) {
+            if (now >= holdEndsAt_) {
                 record_.hold.done = true;
                 record_.hold.end = t;
                 stage_ = Stage::Final;
@@ -85,39 +86,38 @@ Action CheckupSequence::next(double now) {
 }
 
 Action CheckupSequence::poll(double now) {
-    const double t = sinceStart(now);
-    if (stage_ == Stage::Hold && t + plan_.pollInterval > holdEndsAt_ && t < nextPollAt_) {
-        // The hold ends before the next poll would: wait for its end instead.
-        return Action{Action::Kind::Wait, 0, origin_ + std::min(nextPollAt_, holdEndsAt_)};
+    if (now < nextPollAt_) {
+        // In the hold, its end may come before the next poll.
+        const double until = stage_ == Stage::Hold ? std::min(nextPollAt_, holdEndsAt_) : nextPollAt_;
+        return Action{Action::Kind::Wait, 0, until};
     }
-    if (t < nextPollAt_) return Action{Action::Kind::Wait, 0, origin_ + nextPollAt_};
-    if (t >= nextLiveAt_) return request(Pending::Live, Action::Kind::ReadLive);
+    if (now >= nextLiveAt_) return request(Pending::Live, Action::Kind::ReadLive);
     return request(Pending::Position, Action::Kind::ReadPosition);
 }
 
-void CheckupSequence::startStep(double t) {
+void CheckupSequence::startStep(double now) {
     moveSent_ = false;
-    nextPollAt_ = t;
+    nextPollAt_ = now;
 }
 
-void CheckupSequence::finishStep(double t) {
+void CheckupSequence::finishStep(double now) {
     ++stepIndex_;
     if (stepIndex_ < stepCount()) {
-        startStep(t);
+        startStep(now);
     } else {
-        startHold(t);
+        startHold(now);
     }
 }
 
-void CheckupSequence::startHold(double t) {
+void CheckupSequence::startHold(double now) {
     stage_ = Stage::Hold;
     record_.hold.started = true;
     record_.hold.target = record_.steps.back().target;
-    record_.hold.start = t;
-    holdEndsAt_ = t + plan_.holdSeconds;
+    record_.hold.start = sinceStart(now);
+    holdEndsAt_ = now + plan_.holdSeconds;
     // The load and temperature at the start of the hold are read at once.
-    nextPollAt_ = t;
-    nextLiveAt_ = t;
+    nextPollAt_ = now;
+    nextLiveAt_ = now;
 }
 
 void CheckupSequence::finish(Outcome outcome) {
@@ -165,9 +165,9 @@ void CheckupSequence::liveRead(const LiveValues& values, double now) {
         finish(Outcome::Completed);
         return;
     }
-    nextLiveAt_ = t + plan_.liveInterval;
+    nextLiveAt_ = now + plan_.liveInterval;
     // The position poll that the live read took the place of follows at once.
-    nextPollAt_ = t;
+    nextPollAt_ = now;
 }
 
 void CheckupSequence::positionRead(int position, double now) {
@@ -180,25 +180,29 @@ void CheckupSequence::positionRead(int position, double now) {
         case Stage::Settings:
             record_.startPosition = position;
             stage_ = Stage::Sweep;
-            nextLiveAt_ = t + plan_.liveInterval;
-            startStep(t);
+            nextLiveAt_ = now + plan_.liveInterval;
+            startStep(now);
             return;
         case Stage::Sweep: {
             auto& step = record_.steps.back();
+            const std::optional<int> previous = step.finalPosition;
             step.finalPosition = position;
             step.finalError = step.target - position;
-            if (std::abs(*step.finalError) <= plan_.settleBand) {
+            if (!step.settled && std::abs(*step.finalError) <= plan_.settleBand) {
+                // Arrived: the settle time ends here; the step goes on until the
+                // servo comes to rest, so that the error left is the resting one.
                 step.settled = true;
                 step.settleTime = t - step.sentAt;
-                finishStep(t);
+            } else if (step.settled && previous == position) {
+                finishStep(now);
                 return;
             }
-            nextPollAt_ = t + plan_.pollInterval;
+            nextPollAt_ = now + plan_.pollInterval;
             return;
         }
         case Stage::Hold:
             raise(record_.hold.maxPositionError, std::abs(record_.hold.target - position));
-            nextPollAt_ = t + plan_.pollInterval;
+            nextPollAt_ = now + plan_.pollInterval;
             return;
         case Stage::Final:
         case Stage::Done:
@@ -215,14 +219,13 @@ void CheckupSequence::missed(double now) {
         finish(Outcome::NoAnswer);
         return;
     }
-    const double t = sinceStart(now);
-    nextPollAt_ = t + plan_.pollInterval;
-    if (was == Pending::Live) nextLiveAt_ = t + plan_.liveInterval;
+    nextPollAt_ = now + plan_.pollInterval;
+    if (was == Pending::Live) nextLiveAt_ = now + plan_.liveInterval;
 }
 
 void CheckupSequence::cancel() { finish(Outcome::Cancelled); }
 
-void CheckupSequence::lost() { finish(Outcome::NoAnswer); }
+void CheckupSequence::linkLost() { finish(Outcome::NoAnswer); }
 
 double CheckupSequence::progress() const {
     if (stage_ == Stage::Done) return finalProgress_;
@@ -250,7 +253,7 @@ std::string CheckupSequence::stepText() const {
             return fmt::format("Step {} of {}: moving to {}", stepIndex_ + 1, stepCount(),
                                targets_[static_cast<std::size_t>(stepIndex_)]);
         case Stage::Hold: {
-            const double left = std::max(0.0, holdEndsAt_ - lastTime_);
+            const double left = std::max(0.0, record_.hold.start + plan_.holdSeconds - lastTime_);
             return fmt::format("Holding {}: {} s left", record_.hold.target, static_cast<int>(std::ceil(left)));
         }
         case Stage::Final: return "Reading the status";

@@ -5,9 +5,9 @@
 // client, the window with the application's link; both run the same sequence.
 //
 // Stages: read the settings and the live values; sweep the step positions, polling
-// the position (and now and then the live values) until each one settles in the
-// band or its time-out passes; hold the last position for the set time; read the
-// live values once more for the status after.
+// the position (and now and then the live values) until each one reaches the band
+// and comes to rest (two equal readings), or its time-out passes; hold the last
+// position for the set time; read the live values once more for the status after.
 //
 // The caller's loop:
 //   for (;;) {
@@ -56,9 +56,8 @@ public:
     // Nothing more is sent: next() returns Finished from now on, and the servo stays
     // where it is (no release, no move back). Answers that still come are ignored.
     void cancel();
-    // The port or the servo is gone: the run ends at once as NoAnswer, nothing more
-    // is sent.
-    void lost();
+    // The link to the servo is gone (the port was pulled): the run ends as NoAnswer.
+    void linkLost();
 
     Stage stage() const { return stage_; }
     // 0..1 over the whole run.
@@ -77,9 +76,9 @@ private:
     enum class Pending { None, Settings, Live, Position };
 
     double sinceStart(double now) const { return now - origin_; }
-    void startStep(double t);
-    void finishStep(double t);
-    void startHold(double t);
+    void startStep(double now);
+    void finishStep(double now);
+    void startHold(double now);
     void finish(Outcome outcome);
     Action poll(double now);
     Action request(Pending what, Action::Kind kind);
@@ -95,7 +94,9 @@ private:
     double origin_ = 0;          // caller's clock at the first next()
     int stepIndex_ = 0;
     bool moveSent_ = false;
-    double nextPollAt_ = 0;      // seconds since start
+    // Scheduling runs on the caller's clock as given, so that a Wait's time compares
+    // equal to the `now` the caller comes back with.
+    double nextPollAt_ = 0;
     double nextLiveAt_ = 0;
     double holdEndsAt_ = 0;
     int missedInARow_ = 0;

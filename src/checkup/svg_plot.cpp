@@ -173,6 +173,12 @@ std::string svgPlot(const PlotSpec& spec) {
     }
     x.settle();
     y.settle();
+    // Time starts at 0; the values get a little room above and below, so that a line
+    // at the edge of the range does not hide in the frame.
+    x.low = std::min(x.low, 0.0);
+    const double room = (y.high - y.low) * 0.05;
+    y.low -= room;
+    y.high += room;
     const Frame frame(spec, x, y);
     std::string out = fmt::format(
         R"(<svg width="{0}" height="{1}" viewBox="0 0 {0} {1}" font-family="sans-serif" font-size="11">)",
