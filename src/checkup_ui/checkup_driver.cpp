@@ -223,7 +223,7 @@ void CheckupDriver::end(EndReason reason) {
         if (reason == EndReason::Cancelled) {
             sequence_->cancel();
         } else {
-            sequence_->lost();
+            sequence_->linkLost();
         }
     }
     awaiting_ = Awaiting::None;
