@@ -53,10 +53,9 @@ CheckupDriver::CheckupDriver(std::function<double()> clockSeconds, std::function
     app::addLinkObserver(this);
 }
 
-CheckupDriver::~CheckupDriver() {
-    app::removeLinkObserver(this);
-    if (running() && holdPolls_) holdPolls_(false);
-}
+// The polls' holder is not told: at the program's end it may be gone already, and a
+// driver only goes away with the program.
+CheckupDriver::~CheckupDriver() { app::removeLinkObserver(this); }
 
 StartRefusal CheckupDriver::start(const checkup::CheckupPlan& plan, std::chrono::sys_seconds started) {
     if (running()) return StartRefusal::AlreadyRunning;

@@ -29,6 +29,8 @@ CheckupWindows::CheckupWindows(app::WindowsCtrl& mainWindow, monitor::MonitorWin
     connect(mainWindow.checkupAction(), &QAction::triggered, this, [this] { showCheckup(); });
 }
 
+CheckupWindows::~CheckupWindows() { delete window_; }
+
 CheckupWindow& CheckupWindows::showCheckup() {
     if (!window_) {
         window_ = new CheckupWindow(driver_, panels_, &mainWindow_);

@@ -29,6 +29,9 @@ public:
     CheckupWindows(app::WindowsCtrl& mainWindow, monitor::MonitorWindows& monitors,
                    std::shared_ptr<platform::FilePanels> panels);
 
+    // The window goes first: it holds on to the driver until it is gone.
+    ~CheckupWindows() override;
+
     CheckupWindow& showCheckup();
     CheckupDriver& driver() { return driver_; }
 
