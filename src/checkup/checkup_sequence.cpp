@@ -56,7 +56,7 @@ Action CheckupSequence::next(double now) {
             if (!moveSent_) {
                 moveSent_ = true;
                 const int target = targets_[static_cast<std::size_t>(stepIndex_)];
-                record_.steps.push_back(StepResult{target, t, false, 0, {}, {}, {}, {}});
+                record_.steps.push_back(StepResult{target, t, false, 0, {}, {}, {}, {}, false});
                 nextPollAt_ = now + plan_.pollInterval;
                 return Action{Action::Kind::Move, target, 0};
             }
@@ -101,6 +101,7 @@ void CheckupSequence::startStep(double now) {
 }
 
 void CheckupSequence::finishStep(double now) {
+    record_.steps.back().ended = true;
     ++stepIndex_;
     if (stepIndex_ < stepCount()) {
         startStep(now);

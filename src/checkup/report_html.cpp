@@ -74,7 +74,7 @@ std::string stepTable(const CheckupRecord& record) {
         "<th>Error</th><th>Highest load</th><th>Highest temperature</th></tr>";
     for (std::size_t i = 0; i < record.steps.size(); ++i) {
         const auto& step = record.steps[i];
-        out += "<tr>" + cell(std::to_string(i + 1)) + cell(std::to_string(step.target)) + cell(step.settled ? "yes" : "no") +
+        out += "<tr>" + cell(std::to_string(i + 1)) + cell(std::to_string(step.target)) + cell(step.settled ? "yes" : step.ended ? "no" : "cut short") +
                cell(fmt::format("{:.2f} s", step.settleTime)) + cell(optionalText(step.finalPosition)) +
                cell(optionalText(step.finalError)) + cell(optionalText(step.maxLoad)) +
                cell(optionalText(step.maxTemperature)) + "</tr>";
