@@ -19,6 +19,7 @@
 //       Wait         -> come back at a.until (calling earlier only returns the Wait again)
 //       Finished     -> stop: record().outcome says how it ended
 //   }
+// cancel() stops it at the user's word, linkLost() when the port goes away.
 
 #include <chrono>
 #include <string>
