@@ -148,6 +148,7 @@ TEST(CheckupSequence, PlansOutsideTheRulesAreRefusedNamingTheSetting) {
         const auto problem = checkup::planProblem(plan);
         ASSERT_TRUE(problem) << c.problem;
         EXPECT_EQ(problem->rfind(c.problem, 0), 0u) << *problem;
+        EXPECT_THROW(checkup::CheckupSequence(plan, CheckupDrive::kStarted), std::invalid_argument) << c.problem;
     }
 }
 
