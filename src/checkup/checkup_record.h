@@ -56,6 +56,8 @@ struct StepResult {
     std::optional<int> finalError;     // target minus finalPosition
     std::optional<int> maxLoad;        // the highest load read during the step
     std::optional<int> maxTemperature; // the highest temperature read during the step
+    bool ended = false;                // ran to its end (at rest in the band, or timed out);
+                                       // false for a step cut short by a cancel or a lost link
 
     bool operator==(const StepResult&) const = default;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace kestrel::checkup {
 
@@ -20,8 +21,10 @@ void raise(std::optional<int>& highest, int value) { highest = highest ? std::ma
 
 }  // namespace
 
-CheckupSequence::CheckupSequence(const CheckupPlan& plan, std::chrono::sys_seconds started)
-    : plan_(plan), targets_(stepTargets(plan)) {
+CheckupSequence::CheckupSequence(const CheckupPlan& plan, std::chrono::sys_seconds started) : plan_(plan) {
+    // A plan that breaks the rules could send the servo where the user did not allow.
+    if (auto problem = planProblem(plan)) throw std::invalid_argument("check-up plan: " + *problem);
+    targets_ = stepTargets(plan);
     record_.plan = plan;
     record_.started = started;
 }
@@ -56,7 +59,7 @@ Action CheckupSequence::next(double now) {
             if (!moveSent_) {
                 moveSent_ = true;
                 const int target = targets_[static_cast<std::size_t>(stepIndex_)];
-                record_.steps.push_back(StepResult{target, t, false, 0, {}, {}, {}, {}});
+                record_.steps.push_back(StepResult{target, t, false, 0, {}, {}, {}, {}, false});
                 nextPollAt_ = now + plan_.pollInterval;
                 return Action{Action::Kind::Move, target, 0};
             }
@@ -101,6 +104,7 @@ void CheckupSequence::startStep(double now) {
 }
 
 void CheckupSequence::finishStep(double now) {
+    record_.steps.back().ended = true;
     ++stepIndex_;
     if (stepIndex_ < stepCount()) {
         startStep(now);

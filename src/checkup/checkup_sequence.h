@@ -19,6 +19,7 @@
 //       Wait         -> come back at a.until (calling earlier only returns the Wait again)
 //       Finished     -> stop: record().outcome says how it ended
 //   }
+// cancel() stops it at the user's word, linkLost() when the port goes away.
 
 #include <chrono>
 #include <string>
@@ -43,7 +44,8 @@ public:
     // How many requests in a row may go unanswered before the run ends as NoAnswer.
     static constexpr int kMaxMissedInARow = 3;
 
-    // `plan` must have no planProblem(); `started` is the wall-clock time recorded.
+    // `started` is the wall-clock time recorded. A plan with a planProblem() throws
+    // std::invalid_argument: check it first.
     CheckupSequence(const CheckupPlan& plan, std::chrono::sys_seconds started);
 
     Action next(double now);

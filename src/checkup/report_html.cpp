@@ -8,8 +8,10 @@
 #include "checkup/svg_plot.h"
 #include "platform/text_format.h"
 #include "protocol/item_value.h"
+#include "protocol/mcu_contract.h"
 #include "protocol/parameter_map.h"
 #include "protocol/settings_snapshot.h"
+#include "protocol/status_decoding.h"
 
 namespace kestrel::checkup {
 
@@ -74,7 +76,7 @@ std::string stepTable(const CheckupRecord& record) {
         "<th>Error</th><th>Highest load</th><th>Highest temperature</th></tr>";
     for (std::size_t i = 0; i < record.steps.size(); ++i) {
         const auto& step = record.steps[i];
-        out += "<tr>" + cell(std::to_string(i + 1)) + cell(std::to_string(step.target)) + cell(step.settled ? "yes" : "no") +
+        out += "<tr>" + cell(std::to_string(i + 1)) + cell(std::to_string(step.target)) + cell(step.settled ? "yes" : step.ended ? "no" : "cut short") +
                cell(fmt::format("{:.2f} s", step.settleTime)) + cell(optionalText(step.finalPosition)) +
                cell(optionalText(step.finalError)) + cell(optionalText(step.maxLoad)) +
                cell(optionalText(step.maxTemperature)) + "</tr>";
@@ -91,10 +93,19 @@ std::string stepTable(const CheckupRecord& record) {
     return out;
 }
 
-std::string statusText(const std::optional<LiveValues>& live) {
-    if (!live) return "not read";
-    return fmt::format("error 0x{:02X}, detail 0x{:02X}, voltage {}, temperature {} °C, load {}", live->errorByte,
-                       live->detailByte, live->voltage, live->temperature, live->load);
+// The live values and the status bytes decoded, as the editor's status fields list them.
+std::string statusText(const CheckupRecord& record, const std::optional<LiveValues>& live) {
+    if (!live) return escapeMarkup("not read");
+    std::string out = escapeMarkup(fmt::format("error 0x{:02X}, detail 0x{:02X}, voltage {}, temperature {} °C, load {}",
+                                               live->errorByte, live->detailByte, live->voltage, live->temperature,
+                                               live->load));
+    const bool torquePolicyZero = record.settings && (*record.settings)[protocol::item::TorquePolicy - 1] == 0;
+    auto messages = protocol::statusErrorMessages(live->errorByte);
+    for (auto& message : protocol::statusDetailMessages(live->detailByte, torquePolicyZero)) messages.push_back(message);
+    if (messages.empty()) return out;
+    out += "<ul>";
+    for (const auto& message : messages) out += "<li>" + escapeMarkup(message) + "</li>";
+    return out + "</ul>";
 }
 
 std::string settingsTable(const CheckupRecord& record) {
@@ -127,8 +138,8 @@ std::string reportHtml(const CheckupReport& report) {
     out += "<h2>Result</h2>" + verdictTable(report.verdicts);
     out += plots(record);
     out += "<h2>Steps</h2>" + stepTable(record);
-    out += "<h2>Status</h2><p>Before: " + escapeMarkup(statusText(record.before)) +
-           "<br>After: " + escapeMarkup(statusText(record.after)) + "</p>";
+    out += "<h2>Status</h2><p>Before: " + statusText(record, record.before) + "</p><p>After: " +
+           statusText(record, record.after) + "</p>";
     out += "<h2>Settings</h2>" + settingsTable(record);
     return out + "</body></html>\n";
 }

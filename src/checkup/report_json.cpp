@@ -83,7 +83,8 @@ ordered stepJson(const StepResult& step) {
             {"finalPosition", optional(step.finalPosition)},
             {"finalError", optional(step.finalError)},
             {"maxLoad", optional(step.maxLoad)},
-            {"maxTemperature", optional(step.maxTemperature)}};
+            {"maxTemperature", optional(step.maxTemperature)},
+            {"ended", step.ended}};
 }
 
 ordered holdJson(const HoldResult& hold) {
@@ -266,7 +267,7 @@ std::optional<ItemValues> readSettings(const Field& field) {
 
 StepResult readStep(const Field& field) {
     field.object({"target", "sentAt", "settled", "settleTime", "finalPosition", "finalError", "maxLoad",
-                  "maxTemperature"});
+                  "maxTemperature", "ended"});
     StepResult step;
     step.target = position(field["target"]);
     step.sentAt = field["sentAt"].number(0, kMaxSeconds);
@@ -276,6 +277,7 @@ StepResult readStep(const Field& field) {
     step.finalError = field["finalError"].optionalInteger(-kMaxError, kMaxError);
     step.maxLoad = field["maxLoad"].optionalInteger(0, kMaxByte);
     step.maxTemperature = field["maxTemperature"].optionalInteger(0, kMaxByte);
+    step.ended = field["ended"].boolean();
     return step;
 }
 

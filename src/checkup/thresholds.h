@@ -2,6 +2,14 @@
 // The limits the verdicts are judged against. The defaults come from the servo's own
 // settings where it has one (maximum load, voltage limits, maximum temperature);
 // every limit can be changed by the user before or after the run.
+//
+// Why these defaults: a healthy servo of this class travels about 1000 units a
+// second, so a step of a few hundred units settles in well under half a second and
+// even a full-travel step in about one; two seconds means it crawls or struggles.
+// It comes to rest within a few units of its target, so an error of 20 (about 6
+// degrees) left at rest means it cannot get there. Holding still without an outside
+// force takes a small part of its rated load. A short run warms it by a degree or
+// two; a rise of 12 degrees in a check-up means it heats far too fast.
 
 #include <optional>
 

@@ -60,6 +60,8 @@ Verdict settleVerdict(const CheckupRecord& record, const Thresholds& t) {
     std::vector<std::string> notes;
     for (std::size_t i = 0; i < record.steps.size(); ++i) {
         const auto& step = record.steps[i];
+        // A step cut short (cancelled, link lost) says nothing about the servo.
+        if (!step.ended) continue;
         if (!step.settled) {
             // Not reaching the target at all is what the tracking error shows; this
             // check is about how quickly the servo arrives where it does arrive.
@@ -81,7 +83,7 @@ Verdict trackingVerdict(const CheckupRecord& record, const Thresholds& t) {
     std::string where;
     for (std::size_t i = 0; i < record.steps.size(); ++i) {
         const auto& step = record.steps[i];
-        if (!step.finalError) continue;
+        if (!step.ended || !step.finalError) continue;
         if (!worst || std::abs(*step.finalError) > *worst) {
             worst = std::abs(*step.finalError);
             where = fmt::format("step {}: target {}, reported {}", i + 1, step.target, *step.finalPosition);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "checkup/checkup_report.h"
@@ -103,18 +104,24 @@ void perform(const Action& action, ServoClient& servo, checkup::CheckupSequence&
     }
 }
 
-void runSequence(ServoClient& servo, checkup::CheckupSequence& sequence) {
+// Runs the sequence to its end; a port failure ends it early and is handed back, so
+// that what was measured up to then is still shown and saved.
+std::optional<CommandFailure> runSequence(ServoClient& servo, checkup::CheckupSequence& sequence) {
     std::string shown;
     for (;;) {
         if (interrupted()) sequence.cancel();
         const Action action = sequence.next(seconds());
-        if (action.kind == Action::Kind::Finished) break;
+        if (action.kind == Action::Kind::Finished) return std::nullopt;
         if (const std::string text = sequence.stepText(); text != shown) {
             shown = text;
             // Progress goes to stderr: stdout carries the result.
             std::fprintf(stderr, "[%3d%%] %s\n", static_cast<int>(sequence.progress() * 100), text.c_str());
         }
-        perform(action, servo, sequence);
+        try {
+            perform(action, servo, sequence);
+        } catch (const CommandFailure& failure) {
+            return failure;
+        }
     }
 }
 
@@ -160,7 +167,7 @@ void runCheckup(Session& session) {
     watchForInterrupt();
     auto& servo = session.oneServo();
     checkup::CheckupSequence sequence(plan, std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
-    runSequence(servo, sequence);
+    const auto portFailure = runSequence(servo, sequence);
 
     const auto& record = sequence.record();
     const auto report = checkup::makeReport(record, checkup::defaultThresholds(record.settings));
@@ -175,6 +182,7 @@ void runCheckup(Session& session) {
         writeFileAtomically(files.back(), checkup::reportHtml(report));
     }
     for (const auto& file : files) session.output().line("report: " + file);
+    if (portFailure) throw *portFailure;
 
     const auto result = resultJson(report, files);
     const auto outcome = record.outcome;

@@ -145,5 +145,20 @@ TEST(CliCheckupCancel, CtrlCStopsSendingAndLeavesTheServoWhereItIs) {
     EXPECT_EQ(runCli({"--port", sim.link(), "position"}).out, lastTarget + "\n");
 }
 
+TEST(CliCheckupUnplugged, WhatWasMeasuredIsStillSaved) {
+    TempFolder folder;
+    Simulator sim(folder.path() + "/usb-sim", {"--unplug-after", "1.2"});
+    ASSERT_TRUE(sim.started());
+    const std::string report = folder.path() + "/unplugged.json";
+    const CliRun run = runCli({"--port", sim.link(), "checkup", "--range", "250:650", "--steps", "2", "--hold", "10",
+                               "--json", report});
+    EXPECT_EQ(run.status, 3) << run.out << run.err;
+    EXPECT_NE(run.err.find("went away"), std::string::npos) << run.err;
+    const auto read = checkup::readReportJson(fileText(report));
+    ASSERT_FALSE(read.error) << *read.error;
+    EXPECT_EQ(read.report->record.outcome, checkup::Outcome::NoAnswer);
+    EXPECT_EQ(read.report->record.steps.size(), 2u) << "the sweep was over when the port went";
+}
+
 }  // namespace
 }  // namespace kestrel::test

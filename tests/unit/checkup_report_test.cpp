@@ -110,6 +110,7 @@ TEST(CheckupReport, HtmlEscapesEveryTextAndStandsAlone) {
     platform::fakes::FakeServices fakes;
     fakes.strings->entries["max_load"] = "<script>alert('load')</script>";
     fakes.strings->entries["StatusErrorMsg5"] = "Overload\"><img src=x onerror=alert(1)>";
+    fakes.strings->entries["StatusDetailMsg5"] = "<b onmouseover=x>In position</b>";
     auto record = recordedRun(false);
     record.samples.back().live->errorByte = protocol::status::OverLoad;  // raised: its message is listed
     auto report = checkup::makeReport(record, checkup::Thresholds{});
@@ -120,6 +121,8 @@ TEST(CheckupReport, HtmlEscapesEveryTextAndStandsAlone) {
     EXPECT_EQ(html.find("<img"), std::string::npos);
     EXPECT_NE(html.find("&lt;script&gt;alert(&#39;load&#39;)&lt;/script&gt;"), std::string::npos);
     EXPECT_NE(html.find("Overload&quot;&gt;&lt;img src=x"), std::string::npos);
+    EXPECT_NE(html.find("<li>&lt;b onmouseover=x&gt;In position&lt;/b&gt;</li>"), std::string::npos)
+        << "the status after, decoded";
     EXPECT_NE(html.find("bad byte \xEF\xBF\xBD here &amp; &lt;there&gt;"), std::string::npos);
     for (const char* outside : {"http:", "https:", "src=\"", "href=", "url(", "@import"}) {
         EXPECT_EQ(html.find(outside), std::string::npos) << outside;

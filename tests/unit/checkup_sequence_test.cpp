@@ -66,8 +66,10 @@ TEST(CheckupSequence, CancelAtEachStageSendsNothingMore) {
          [](const Action& a, auto& s) { return a.kind == Kind::ReadPosition && s.stage() == Stage::Sweep; }},
         {"reading live values in the sweep",
          [](const Action& a, auto& s) { return a.kind == Kind::ReadLive && s.stage() == Stage::Sweep; }},
-        {"polling the last step",
-         [](const Action& a, auto& s) { return a.kind == Kind::ReadPosition && s.stepIndex() == 2; }},
+        {"polling the last step on its way",
+         [](const Action& a, auto& s) {
+             return a.kind == Kind::ReadPosition && s.stepIndex() == 2 && s.record().steps.back().finalPosition;
+         }},
         {"holding", [](const Action& a, auto& s) { return a.kind == Kind::ReadPosition && s.stage() == Stage::Hold; }},
         {"reading the status after", [](const Action&, auto& s) { return s.stage() == Stage::Final; }},
     };
@@ -93,6 +95,11 @@ TEST(CheckupSequence, CancelAtEachStageSendsNothingMore) {
         EXPECT_EQ(drive.sequence.next(drive.now + 60).kind, Kind::Finished);
         EXPECT_DOUBLE_EQ(drive.sequence.progress(), progressAtCancel);
         EXPECT_EQ(drive.sequence.stepText(), "Cancelled");
+        // What the run was stopped in the middle of is not held against the servo.
+        const auto& record = drive.sequence.record();
+        for (const auto& verdict : checkup::judge(record, checkup::defaultThresholds(record.settings))) {
+            EXPECT_NE(verdict.grade, Grade::Fail) << checkup::checkId(verdict.check) << ": " << verdict.measured;
+        }
     }
 }
 
@@ -141,6 +148,7 @@ TEST(CheckupSequence, PlansOutsideTheRulesAreRefusedNamingTheSetting) {
         const auto problem = checkup::planProblem(plan);
         ASSERT_TRUE(problem) << c.problem;
         EXPECT_EQ(problem->rfind(c.problem, 0), 0u) << *problem;
+        EXPECT_THROW(checkup::CheckupSequence(plan, CheckupDrive::kStarted), std::invalid_argument) << c.problem;
     }
 }
 
