@@ -12,6 +12,7 @@
 namespace kestrel::monitor {
 
 class TextLine : public QWidget {
+    Q_OBJECT
 public:
     explicit TextLine(const QString& text = {}, QWidget* parent = nullptr);
 
