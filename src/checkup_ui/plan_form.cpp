@@ -27,9 +27,10 @@ QSpinBox* spin(const char* name, int low, int high, int value) {
 PlanForm::PlanForm(QWidget* parent) : QGroupBox(parent) {
     using platform::localized;
     setTitle(qt(localized("checkup_plan")));
-    // The defaults are the widest range: the user may narrow it, never widen it.
-    low_ = spin("rangelow", kDefaults.low, kDefaults.high - 1, kDefaults.low);
-    high_ = spin("rangehigh", kDefaults.low + 1, kDefaults.high, kDefaults.high);
+    // The whole travel may be chosen; the defaults keep clear of the end stops, so a
+    // servo mounted in a robot is safe unless the user widens the range on purpose.
+    low_ = spin("rangelow", 0, kDefaults.high - 1, kDefaults.low);
+    high_ = spin("rangehigh", kDefaults.low + 1, 1023, kDefaults.high);
     steps_ = spin("steps", 2, 64, kDefaults.steps);
     hold_ = new QDoubleSpinBox;
     hold_->setObjectName("hold");

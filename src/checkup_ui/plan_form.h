@@ -1,7 +1,7 @@
 #pragma once
-// The plan of a check-up as the user sets it: the range the sweep may use (inside
-// the safe range 200..824, which the user may only narrow), the number of steps and
-// the hold time. The other figures of the plan keep their defaults.
+// The plan of a check-up as the user sets it: the range the sweep may use (anywhere
+// in 0..1023, 200..824 unless the user changes it), the number of steps and the hold
+// time. The other figures of the plan keep their defaults.
 
 #include <QGroupBox>
 
