@@ -25,44 +25,50 @@ using platform::localized;
 
 namespace {
 
+// A caption label of the form, whether a plain QLabel or one of its subclasses.
+template <auto member>
+QLabel* captionLabel(const Ui::ViewController& ui) {
+    return ui.*member;
+}
+
 struct Caption {
-    QLabel* Ui::ViewController::*label;
+    QLabel* (*label)(const Ui::ViewController&);
     const char* key;
 };
 
 // In the order they are set; several keys differ from the field names.
 const Caption kCaptions[] = {
-    {&Ui::ViewController::setting_list, "setting_list"},
-    {&Ui::ViewController::motor_parameter, "motor_parameter"},
-    {&Ui::ViewController::value_setting, "value_setting"},
-    {&Ui::ViewController::sid, "sid"},
-    {&Ui::ViewController::ack_policy, "ack_policy"},
-    {&Ui::ViewController::alarm_led_policy, "alarm_led_policy"},
-    {&Ui::ViewController::torque_policy, "torque_policy"},
-    {&Ui::ViewController::max_temperature, "max_tempertaure"},
-    {&Ui::ViewController::min_volt, "min_voltage"},
-    {&Ui::ViewController::max_volt, "max_voltage"},
-    {&Ui::ViewController::max_load, "max_load"},
-    {&Ui::ViewController::kp, "kp"},
-    {&Ui::ViewController::ki, "ki"},
-    {&Ui::ViewController::kd, "kd"},
-    {&Ui::ViewController::over_temperature, "over_temperature"},
-    {&Ui::ViewController::over_volt, "over_voltage"},
-    {&Ui::ViewController::over_load, "over_load"},
-    {&Ui::ViewController::calibretion_angle, "calibration_angle"},
-    {&Ui::ViewController::status_error, "status_error"},
-    {&Ui::ViewController::status_detail, "status_detail"},
-    {&Ui::ViewController::present_volt, "present_voltage"},
-    {&Ui::ViewController::present_temperature, "present_temperature"},
-    {&Ui::ViewController::present_load, "present_load"},
-    {&Ui::ViewController::motor_tarn, "motor_tarn"},
-    {&Ui::ViewController::position, "position"},
-    {&Ui::ViewController::relax, "relax"},
-    {&Ui::ViewController::capture, "capture"},
-    {&Ui::ViewController::motor_set, "motor_set"},
-    {&Ui::ViewController::detail_about, "detail_about"},
-    {&Ui::ViewController::read, "read"},
-    {&Ui::ViewController::detail_set, "detail_set"},
+    {&captionLabel<&Ui::ViewController::setting_list>, "setting_list"},
+    {&captionLabel<&Ui::ViewController::motor_parameter>, "motor_parameter"},
+    {&captionLabel<&Ui::ViewController::value_setting>, "value_setting"},
+    {&captionLabel<&Ui::ViewController::sid>, "sid"},
+    {&captionLabel<&Ui::ViewController::ack_policy>, "ack_policy"},
+    {&captionLabel<&Ui::ViewController::alarm_led_policy>, "alarm_led_policy"},
+    {&captionLabel<&Ui::ViewController::torque_policy>, "torque_policy"},
+    {&captionLabel<&Ui::ViewController::max_temperature>, "max_tempertaure"},
+    {&captionLabel<&Ui::ViewController::min_volt>, "min_voltage"},
+    {&captionLabel<&Ui::ViewController::max_volt>, "max_voltage"},
+    {&captionLabel<&Ui::ViewController::max_load>, "max_load"},
+    {&captionLabel<&Ui::ViewController::kp>, "kp"},
+    {&captionLabel<&Ui::ViewController::ki>, "ki"},
+    {&captionLabel<&Ui::ViewController::kd>, "kd"},
+    {&captionLabel<&Ui::ViewController::over_temperature>, "over_temperature"},
+    {&captionLabel<&Ui::ViewController::over_volt>, "over_voltage"},
+    {&captionLabel<&Ui::ViewController::over_load>, "over_load"},
+    {&captionLabel<&Ui::ViewController::calibretion_angle>, "calibration_angle"},
+    {&captionLabel<&Ui::ViewController::status_error>, "status_error"},
+    {&captionLabel<&Ui::ViewController::status_detail>, "status_detail"},
+    {&captionLabel<&Ui::ViewController::present_volt>, "present_voltage"},
+    {&captionLabel<&Ui::ViewController::present_temperature>, "present_temperature"},
+    {&captionLabel<&Ui::ViewController::present_load>, "present_load"},
+    {&captionLabel<&Ui::ViewController::motor_tarn>, "motor_tarn"},
+    {&captionLabel<&Ui::ViewController::position>, "position"},
+    {&captionLabel<&Ui::ViewController::relax>, "relax"},
+    {&captionLabel<&Ui::ViewController::capture>, "capture"},
+    {&captionLabel<&Ui::ViewController::motor_set>, "motor_set"},
+    {&captionLabel<&Ui::ViewController::detail_about>, "detail_about"},
+    {&captionLabel<&Ui::ViewController::read>, "read"},
+    {&captionLabel<&Ui::ViewController::detail_set>, "detail_set"},
 };
 
 // A size beyond any sensible caption, so that a mistyped table cannot ask the font
@@ -87,7 +93,7 @@ void ViewController::viewWillLayout() {
     if (window() != this) window()->setWindowTitle(title);
 
     for (const auto& caption : kCaptions) {
-        QLabel* label = (*ui_).*caption.label;
+        QLabel* label = caption.label(*ui_);
         label->setText(QString::fromStdString(localized(caption.key)));
         label->setFont(captionFont());
     }

@@ -41,6 +41,22 @@ protected:
     }
     QString notice() { return child<QTextEdit>("NoticeMSGview")->toPlainText(); }
 
+    // Pixels of `label` as painted now within a few steps of `color`: its text is the
+    // only thing on it painted near black or near white.
+    static int textPixels(QLabel* label, QColor color) {
+        const QImage image = label->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (std::abs(pixel.red() - color.red()) + std::abs(pixel.green() - color.green()) +
+                        std::abs(pixel.blue() - color.blue()) < 90)
+                    ++count;
+            }
+        }
+        return count;
+    }
+
     std::shared_ptr<platform::fakes::FakeSerialPort> port;
 };
 
@@ -147,9 +163,24 @@ TEST_F(EditorEntry, ClickingACommandLabelRunsItsCommandAndNeverReachesTheDial) {
     EXPECT_EQ(port->written[0][2], 0x93);
     EXPECT_EQ(editor->TextMouseFlag, "") << "the press stayed with the label";
     EXPECT_FALSE(services.log->contains("Other Area"));
-    EXPECT_NE(relax->styleSheet().indexOf("#000000"), -1) << relax->styleSheet().toStdString();
+    EXPECT_GT(textPixels(relax, Qt::black), 20) << "flashed black";
+    EXPECT_EQ(textPixels(relax, Qt::white), 0);
     services.timers->advance(0.1);
-    EXPECT_EQ(relax->styleSheet().indexOf("#000000"), -1);
+    EXPECT_EQ(textPixels(relax, Qt::black), 0);
+    EXPECT_GT(textPixels(relax, Qt::white), 20) << "white again after the reset";
+}
+
+TEST_F(EditorEntry, TheLabelFlashOutlivesTheEditorsSheetAppliedAgain) {
+    auto* read = child<QLabel>("read");
+    const QImage before = read->grab().toImage();
+    QTest::mouseClick(read, Qt::LeftButton);
+    editor->setStyleSheet(editor->styleSheet());
+    services.timers->advance(0.1);
+    EXPECT_EQ(read->grab().toImage(), before) << "the reset shows the label as the sheet draws it";
+    QTest::mouseClick(read, Qt::LeftButton);
+    EXPECT_GT(textPixels(read, Qt::black), 20) << "the next click flashes again";
+    services.timers->advance(0.1);
+    EXPECT_EQ(read->grab().toImage(), before);
 }
 
 TEST_F(EditorEntry, PointerMovesOverChildWidgetsGiveHoverHelp) {

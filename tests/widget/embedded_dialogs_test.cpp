@@ -65,7 +65,8 @@ TEST_F(EmbeddedDialogs, ConfirmSendsExactlyOneRebootOrResetAndHidesTheDialog) {
         EXPECT_EQ(port->written[0][2], code);
         EXPECT_TRUE(msgContainer()->isHidden());
         EXPECT_TRUE(services.log->contains("ok"));
-        EXPECT_NE(dialogs.confirmation->findChild<QLabel*>("ok_lab")->styleSheet().indexOf("#000000"), -1)
+        auto* label = dialogs.confirmation->findChild<QLabel*>("ok_lab");
+        EXPECT_EQ(label->palette().color(label->foregroundRole()), QColor(Qt::black))
             << "the confirm button turns its label (tag 1000) black";
     }
 }

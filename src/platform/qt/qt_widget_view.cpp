@@ -1,6 +1,7 @@
 #include "platform/qt/qt_widget_view.h"
 
 #include "platform/qt/qt_text_pacer.h"
+#include "platform/qt/text_color_label.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -25,6 +26,16 @@ QString colorDeclaration(TextColor color) {
         case TextColor::Default: break;
     }
     return {};
+}
+
+// The same colours, for a label that paints its text colour itself.
+std::optional<QColor> paintedColor(TextColor color) {
+    switch (color) {
+        case TextColor::Black: return QColor(0x00, 0x00, 0x00);
+        case TextColor::White: return QColor(0xff, 0xff, 0xff);
+        case TextColor::Default: break;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -121,6 +132,12 @@ void QtWidgetView::setToolTip(const std::string& toolTip) {
 }
 
 void QtWidgetView::setTextColor(TextColor color) {
+    if (auto* label = qobject_cast<TextColorLabel*>(widget_)) {
+        // Painted by the label itself: no restyle, and the sheet stays the widget's own.
+        color_ = color;
+        label->setTextColor(paintedColor(color));
+        return;
+    }
     // The same colour again keeps the sheet: a new sheet restyles the widget.
     if (!widget_ || (color == color_ && widget_->styleSheet() == appliedStyleSheet_)) return;
     color_ = color;
