@@ -3,7 +3,9 @@
 # real window, log, hot-plug watch and run loop, connected to kestrel-sim through the
 # port settings dialog, then left alone. Reads the scheduler's figures of every thread
 # of the process from /proc over the idle time and prints the share of one core, the
-# wake-ups per second, and which threads woke.
+# wake-ups per second, and which threads woke; then, for comparison, what a loop that
+# only wakes every 10 ms costs on this machine (kestrel-wake-floor-bench): the 10 ms
+# refresh timer's wake-ups alone cost that much.
 #   bench/idle_gui.sh [SECONDS] (default 60)
 set -u
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -64,3 +66,4 @@ join <(echo "$before" | sort) <(echo "$after" | sort) | awk -v wall="$wall_ns" -
         printf "Idle, connected, %d s, real program under Xvfb: %.3f %% of a core (goal < %.1f %%) %s, %.0f wake-ups/s\n",
                s, pct, goal, pct < goal ? "met" : "NOT met", wakes / (wall / 1e9) }'
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+if [ -x "$BIN/kestrel-wake-floor-bench" ]; then "$BIN/kestrel-wake-floor-bench" "$SECONDS_IDLE"; fi
