@@ -2,8 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 
 namespace kestrel::cli {
 
@@ -29,6 +31,15 @@ const char* const kUsage =
     "  monitor [--rate HZ] [--count N]\n"
     "                           position and live values as CSV lines until\n"
     "                           interrupted (Ctrl+C) or N samples are taken\n"
+    "  checkup [--range A:B] [--steps N] [--band N] [--settle-timeout S] [--hold S]\n"
+    "          [--json FILE] [--html FILE]\n"
+    "                           check the servo's health: read it, sweep it through\n"
+    "                           N positions from A to B (default 200:824, 5 steps),\n"
+    "                           hold the last one S seconds (5), judge settle time,\n"
+    "                           tracking, load, temperature, status bits and voltage;\n"
+    "                           save the report as JSON and/or HTML (a folder gets a\n"
+    "                           file named after the servo and the time); Ctrl+C\n"
+    "                           cancels and leaves the servo where it stands\n"
     "\n"
     "Options:\n"
     "  --port NAME|PATH   the port, by its name in `ports` or a device path; without\n"
@@ -37,7 +48,8 @@ const char* const kUsage =
     "  --timeout MS       how long to wait for each answer (default 1000)\n"
     "  --settle MS        how long the controller may take to answer after its port\n"
     "                     opens (default 5000); the first answer ends the wait\n"
-    "  --json             print one JSON object per command\n"
+    "  --json             print one JSON object per command (after checkup, --json\n"
+    "                     FILE names its report file: put the flag before checkup)\n"
     "  --help, --version\n"
     "\n"
     "Items: numbers 1 to 20 or names: sid, ack_policy, alarm_led_policy,\n"
@@ -47,7 +59,8 @@ const char* const kUsage =
     "status_error, status_detail, present_voltage, present_temperature, present_load.\n"
     "\n"
     "Exit status: 0 done, 1 the servo or the controller reported an error, 2 usage,\n"
-    "3 port error, 4 no servo or more than one, 5 time-out.\n";
+    "3 port error, 4 no servo or more than one, 5 time-out, 6 check-up cancelled;\n"
+    "checkup exits 1 when a check fails.\n";
 
 namespace {
 
@@ -117,12 +130,23 @@ private:
         };
         if (name == "--help") return flag(&inv.help);
         if (name == "--version") return flag(&inv.version);
-        if (name == "--json") return flag(&inv.json);
+        if (name == "--json") {
+            // After checkup, --json with a word that is not an option names the report.
+            const bool reportFile =
+                inv.command == "checkup" &&
+                (inlineValue || (i_ + 1 < args_.size() && args_[i_ + 1].rfind("--", 0) != 0));
+            if (!reportFile) return flag(&inv.json);
+            inv.jsonReport = inlineValue ? *inlineValue : args_[++i_];
+            if (inv.jsonReport->empty()) return std::string("--json needs a file name");
+            return std::nullopt;
+        }
         if (name == "--yes") return flag(&inv.yes);
         if (name == "--dry-run") return flag(&inv.dryRun);
 
-        if (name != "--port" && name != "--port-dir" && name != "--timeout" && name != "--settle" &&
-            name != "--rate" && name != "--count") {
+        static constexpr const char* kValued[] = {"--port",  "--port-dir", "--timeout", "--settle",
+                                                  "--rate",  "--count",    "--range",   "--steps",
+                                                  "--band",  "--settle-timeout", "--hold", "--html"};
+        if (std::none_of(std::begin(kValued), std::end(kValued), [&](const char* known) { return name == known; })) {
             return fmt::format("unknown option {}", name);
         }
         const auto text = value(name, inlineValue, &error);
@@ -143,10 +167,36 @@ private:
                 return fmt::format("--rate takes samples per second, more than 0 and at most 1000, not \"{}\"", *text);
             }
             inv.rate = *rate;
+        } else if (name == "--range" || name == "--steps" || name == "--band" || name == "--settle-timeout" ||
+                   name == "--hold" || name == "--html") {
+            return checkupOption(inv, name, *text);
         } else {
             const auto count = parseNumber<long>(*text);
             if (!count || *count < 1) return fmt::format("--count takes a whole number of at least 1, not \"{}\"", *text);
             inv.count = *count;
+        }
+        return std::nullopt;
+    }
+
+    // The check-up's options, read as numbers; the plan's own check judges them.
+    static std::optional<std::string> checkupOption(Invocation& inv, const std::string& name, const std::string& text) {
+        if (name == "--html") {
+            if (text.empty()) return std::string("--html needs a file name");
+            inv.htmlReport = text;
+        } else if (name == "--range") {
+            const auto colon = text.find(':');
+            const auto low = colon == std::string::npos ? std::nullopt : parseNumber<int>(text.substr(0, colon));
+            const auto high = colon == std::string::npos ? std::nullopt : parseNumber<int>(text.substr(colon + 1));
+            if (!low || !high) return fmt::format("--range takes LOW:HIGH positions such as 200:824, not \"{}\"", text);
+            inv.range = std::make_pair(*low, *high);
+        } else if (name == "--steps" || name == "--band") {
+            const auto number = parseNumber<int>(text);
+            if (!number) return fmt::format("{} takes a whole number, not \"{}\"", name, text);
+            (name == "--steps" ? inv.steps : inv.band) = *number;
+        } else {
+            const auto seconds = parseNumber<double>(text);
+            if (!seconds || !std::isfinite(*seconds)) return fmt::format("{} takes seconds, not \"{}\"", name, text);
+            (name == "--hold" ? inv.hold : inv.settleTimeout) = *seconds;
         }
         return std::nullopt;
     }

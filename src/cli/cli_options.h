@@ -4,6 +4,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kestrel::cli {
@@ -25,6 +26,19 @@ struct Invocation {
     bool dryRun = false;                 // restore --dry-run
     std::optional<double> rate;          // monitor --rate HZ
     std::optional<long> count;           // monitor --count N
+
+    // checkup's options; the check-up's own rules judge the values.
+    std::optional<std::pair<int, int>> range;  // --range A:B
+    std::optional<int> steps;                  // --steps N
+    std::optional<int> band;                   // --band N
+    std::optional<double> settleTimeout;       // --settle-timeout SECONDS
+    std::optional<double> hold;                // --hold SECONDS
+    std::optional<std::string> jsonReport;     // checkup --json FILE (after the command)
+    std::optional<std::string> htmlReport;     // --html FILE
+
+    bool hasCheckupOptions() const {
+        return range || steps || band || settleTimeout || hold || jsonReport || htmlReport;
+    }
 };
 
 struct ParsedCommandLine {

@@ -12,7 +12,7 @@ constexpr CommandEntry kCommands[] = {
     {"ports", runPorts},       {"detect", runDetect},   {"read", runRead},       {"write", runWrite},
     {"set-id", runSetId},      {"move", runMove},       {"position", runPosition}, {"relax", runRelax},
     {"reboot", runReboot},     {"reset", runReset},     {"backup", runBackup},   {"restore", runRestore},
-    {"monitor", runMonitor},
+    {"monitor", runMonitor},   {"checkup", runCheckup},
 };
 
 }  // namespace
@@ -37,6 +37,11 @@ void rejectForeignOptions(const Session& session, bool yes, bool dryRun, bool mo
     if (inv.dryRun && !dryRun) fail(ExitStatus::Usage, fmt::format("{} does not take --dry-run", inv.command));
     if ((inv.rate || inv.count) && !monitorOptions) {
         fail(ExitStatus::Usage, fmt::format("only monitor takes --rate and --count, not {}", inv.command));
+    }
+    if (inv.hasCheckupOptions() && inv.command != "checkup") {
+        fail(ExitStatus::Usage,
+             fmt::format("only checkup takes --range, --steps, --band, --settle-timeout, --hold and --html, not {}",
+                         inv.command));
     }
 }
 

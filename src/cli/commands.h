@@ -29,6 +29,7 @@ void runReset(Session& session);
 void runBackup(Session& session);
 void runRestore(Session& session);
 void runMonitor(Session& session);
+void runCheckup(Session& session);
 
 // Fails with Usage unless the command got exactly `count` words (`what` names them).
 void expectArguments(const Session& session, std::size_t count, const char* what);

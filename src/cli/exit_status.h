@@ -9,11 +9,12 @@ namespace kestrel::cli {
 
 enum class ExitStatus : int {
     Done = 0,
-    ServoError = 1,   // the servo or the MCU reported an error
+    ServoError = 1,   // the servo or the MCU reported an error; a check-up check failed
     Usage = 2,        // the command line (or a file it names) is wrong
     PortError = 3,    // the port cannot be opened, went away or cannot be written
     ServoCount = 4,   // no servo answers, or more than one
     Timeout = 5,      // the MCU did not answer in time
+    Cancelled = 6,    // interrupted (Ctrl+C) before a check-up finished
 };
 
 class CommandFailure : public std::runtime_error {

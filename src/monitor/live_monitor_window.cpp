@@ -16,8 +16,14 @@
 #include "app/atomic_file.h"
 #include "monitor/live_plot.h"
 #include "monitor/monitor_settings.h"
+#include "monitor/qt_text.h"
+#include "platform/text_format.h"
 
 namespace kestrel::monitor {
+
+using platform::localized;
+using platform::substituteObjects;
+
 namespace {
 
 constexpr int kRedrawMs = 100;  // the plots move ten times a second
@@ -33,7 +39,7 @@ LiveMonitorWindow::LiveMonitorWindow(Poller& poller, PollControl control, std::f
       clock_(std::move(clockSeconds)),
       panels_(std::move(panels)) {
     setObjectName("LiveMonitorWindow");
-    setWindowTitle("Live Monitor");
+    setWindowTitle(qt(localized("live_monitor")));
     resize(820, 720);
     buildControls();
     redrawTimer_ = new QTimer(this);
@@ -52,31 +58,34 @@ LiveMonitorWindow::LiveMonitorWindow(Poller& poller, PollControl control, std::f
 }
 
 void LiveMonitorWindow::buildControls() {
-    polling_ = new QCheckBox("Polling");
+    polling_ = new QCheckBox(qt(localized("monitor_polling")));
     polling_->setObjectName("polling");
     polling_->setChecked(control_.polling());
     rate_ = new QSpinBox;
     rate_->setObjectName("rate");
     rate_->setRange(kMinPollRate, kMaxPollRate);
-    rate_->setSuffix(" polls/s");
+    rate_->setSuffix(qt(localized("monitor_rate_suffix")));
     rate_->setValue(savedPollRate());
     window_ = new QComboBox;
     window_->setObjectName("window");
     int chosen = 0;
     for (int i = 0; i < static_cast<int>(std::size(kWindowChoices)); ++i) {
         const int seconds = kWindowChoices[i];
-        window_->addItem(seconds < 60 ? QString("%1 s").arg(seconds) : QString("%1 min").arg(seconds / 60), seconds);
+        const std::string length = seconds < 60
+                                       ? substituteObjects(localized("monitor_window_seconds"), {std::to_string(seconds)})
+                                       : substituteObjects(localized("monitor_window_minutes"), {std::to_string(seconds / 60)});
+        window_->addItem(qt(length), seconds);
         if (seconds == savedWindowSeconds()) chosen = i;
     }
     window_->setCurrentIndex(chosen);
-    pause_ = new QCheckBox("Pause plots");
+    pause_ = new QCheckBox(qt(localized("monitor_pause_plots")));
     pause_->setObjectName("pauseplots");
-    auto* clear = new QPushButton("Clear");
+    auto* clear = new QPushButton(qt(localized("monitor_clear")));
     clear->setObjectName("clear");
-    auto* exportButton = new QPushButton("Export CSV…");
+    auto* exportButton = new QPushButton(qt(localized("monitor_export_csv")));
     exportButton->setObjectName("export");
     exportButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    exportButton->setToolTip("Export the samples held as CSV (Ctrl+E)");
+    exportButton->setToolTip(qt(localized("monitor_export_csv_tooltip")));
     counts_ = new QLabel;
     counts_->setObjectName("counts");
     counts_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -84,17 +93,20 @@ void LiveMonitorWindow::buildControls() {
     auto* controls = new QHBoxLayout;
     controls->addWidget(polling_);
     controls->addWidget(rate_);
-    controls->addWidget(new QLabel("Window"));
+    controls->addWidget(new QLabel(qt(localized("monitor_window"))));
     controls->addWidget(window_);
     controls->addWidget(pause_);
     controls->addWidget(clear);
     controls->addWidget(exportButton);
     controls->addStretch();
 
-    plots_ = {new LivePlot("Position", [](const Sample& s) { return s.position; }),
-              new LivePlot("Load", [](const Sample& s) { return s.load; }),
-              new LivePlot("Temperature", [](const Sample& s) { return s.temperature; }),
-              new LivePlot("Voltage", [](const Sample& s) { return s.voltage; })};
+    plots_ = {new LivePlot(qt(localized("monitor_plot_position")), [](const Sample& s) { return s.position; }),
+              new LivePlot(qt(localized("monitor_plot_load")), [](const Sample& s) { return s.load; }),
+              new LivePlot(qt(localized("monitor_plot_temperature")), [](const Sample& s) { return s.temperature; }),
+              new LivePlot(qt(localized("monitor_plot_voltage")), [](const Sample& s) { return s.voltage; })};
+    // The plots are found by what they show, whatever the language.
+    const char* const plotNames[] = {"position", "load", "temperature", "voltage"};
+    for (std::size_t i = 0; i < plots_.size(); ++i) plots_[i]->setObjectName(plotNames[i]);
     auto* grid = new QGridLayout;
     for (int i = 0; i < 4; ++i) grid->addWidget(plots_[static_cast<std::size_t>(i)], i / 2, i % 2);
 
@@ -132,13 +144,12 @@ void LiveMonitorWindow::redraw() {
 void LiveMonitorWindow::showCounts() {
     const double elapsed = clock_() - countsSince_;
     const double rate = elapsed > 0.5 ? static_cast<double>(poller_.pollsAnswered()) / elapsed : 0.0;
-    counts_->setText(QString("%1   polls sent %2, answered %3, missed %4   achieved %5 polls/s   samples held %6")
-                         .arg(control_.polling() ? "polling" : "stopped")
-                         .arg(poller_.pollsSent())
-                         .arg(poller_.pollsAnswered())
-                         .arg(poller_.pollsMissed())
-                         .arg(rate, 0, 'f', 1)
-                         .arg(poller_.samples().size()));
+    const std::string state = control_.polling() ? localized("monitor_state_polling") : localized("monitor_state_stopped");
+    counts_->setText(qt(substituteObjects(
+        localized("monitor_counts"),
+        {state, std::to_string(poller_.pollsSent()), std::to_string(poller_.pollsAnswered()),
+         std::to_string(poller_.pollsMissed()), QString::number(rate, 'f', 1).toStdString(),
+         std::to_string(poller_.samples().size())})));
 }
 
 bool LiveMonitorWindow::exportSamples(const QString& path, QString* error) const {
@@ -160,7 +171,7 @@ void LiveMonitorWindow::exportCsv() {
     if (QFileInfo(path).suffix().isEmpty()) path += ".csv";
     QString error;
     if (!exportSamples(path, &error)) {
-        QMessageBox::warning(this, "Live Monitor", "The samples could not be exported:\n" + error);
+        QMessageBox::warning(this, qt(localized("live_monitor")), qt(localized("monitor_export_failed")) + "\n" + error);
     }
 }
 

@@ -15,9 +15,15 @@
 #include <cmath>
 #include <limits>
 
+#include "monitor/qt_text.h"
+#include "platform/text_format.h"
 #include "protocol/status_decoding.h"
 
 namespace kestrel::monitor {
+
+using platform::localized;
+using platform::substituteObjects;
+
 namespace {
 
 // More points than a plot's width in pixels only costs time: longer windows are
@@ -113,7 +119,7 @@ void LivePlot::draw(const BoundedRing<Sample>& samples, double now, int windowSe
     if (count == 0) {
         axisY_->setRange(0, 1);
         shownRange_ = {0, 0};
-        caption_->setText(title_ + "   no samples");
+        caption_->setText(qt(substituteObjects(localized("monitor_plot_no_samples"), {title_.toStdString()})));
         return;
     }
     // The axis is laid out again only when the range really changes: its labels are
@@ -124,7 +130,9 @@ void LivePlot::draw(const BoundedRing<Sample>& samples, double now, int windowSe
         axisY_->setRange(low - margin, high + margin);
         axisY_->applyNiceNumbers();
     }
-    caption_->setText(QString("%1   now %2   min %3   max %4").arg(title_).arg(value_(samples.back())).arg(low).arg(high));
+    caption_->setText(qt(substituteObjects(localized("monitor_plot_summary"),
+                                           {title_.toStdString(), std::to_string(value_(samples.back())),
+                                            std::to_string(low), std::to_string(high)})));
 }
 
 QString LivePlot::summary() const { return caption_->text(); }
@@ -136,9 +144,11 @@ void LivePlot::showMarkTip(const QPointF& point, bool entered) {
     const auto points = marks_->points();
     for (qsizetype i = 0; i < points.size() && static_cast<std::size_t>(i) < markErrors_.size(); ++i) {
         if (std::abs(points[i].x() - point.x()) < 1e-6) {
-            const auto list = protocol::statusErrorList(markErrors_[static_cast<std::size_t>(i)]);
-            QString text = QString("Status error 0x%1").arg(markErrors_[static_cast<std::size_t>(i)], 2, 16, QChar('0'));
-            text += QString::fromStdString(list.list.empty() ? "\n(reserved bit only)" : list.list).trimmed().prepend("\n");
+            const int error = markErrors_[static_cast<std::size_t>(i)];
+            const auto list = protocol::statusErrorList(error);
+            QString text = qt(substituteObjects(localized("monitor_status_error_mark"),
+                                                {QString("%1").arg(error, 2, 16, QChar('0')).toStdString()}));
+            text += qt(list.list.empty() ? localized("monitor_reserved_bit_only") : list.list).trimmed().prepend("\n");
             QToolTip::showText(QCursor::pos(), text.trimmed(), view_);
             return;
         }

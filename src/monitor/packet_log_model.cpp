@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include "monitor/qt_text.h"
+#include "platform/text_format.h"
+
 namespace kestrel::monitor {
 namespace {
 
@@ -22,7 +25,13 @@ bool PacketFilter::matches(const PacketLogEntry& entry) const {
     return containsIgnoringCase(entry.words(), search) || containsIgnoringCase(entry.hex(), search);
 }
 
-PacketLogModel::PacketLogModel(const PacketLog& log, QObject* parent) : QAbstractTableModel(parent), log_(log) {}
+PacketLogModel::PacketLogModel(const PacketLog& log, QObject* parent)
+    : QAbstractTableModel(parent),
+      log_(log),
+      // Looked up once: the header is asked for its titles on every repaint.
+      titles_{qt(platform::localized("packet_log_column_time")), qt(platform::localized("packet_log_column_direction")),
+              qt(platform::localized("packet_log_column_kind")), qt(platform::localized("packet_log_column_bytes")),
+              qt(platform::localized("packet_log_column_meaning"))} {}
 
 int PacketLogModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
@@ -56,8 +65,7 @@ QVariant PacketLogModel::data(const QModelIndex& index, int role) const {
 
 QVariant PacketLogModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const char* const kTitles[ColumnCount] = {"ms", "dir", "kind", "bytes", "meaning"};
-    return section >= 0 && section < ColumnCount ? QString::fromLatin1(kTitles[section]) : QVariant();
+    return section >= 0 && section < ColumnCount ? titles_[static_cast<std::size_t>(section)] : QVariant();
 }
 
 void PacketLogModel::setFilter(PacketFilter filter) {

@@ -4,7 +4,9 @@
 // the new rows, and frozen while paused.
 
 #include <QAbstractTableModel>
+#include <QString>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -47,6 +49,7 @@ private:
     void rebuild();
 
     const PacketLog& log_;
+    const std::array<QString, ColumnCount> titles_;  // the column headers, in the chosen language
     PacketFilter filter_;
     bool paused_ = false;
     // Each row's entry by its sequence number (entries ever logged before it).

@@ -21,8 +21,14 @@
 
 #include "app/atomic_file.h"
 #include "monitor/packet_log_model.h"
+#include "monitor/qt_text.h"
+#include "platform/text_format.h"
 
 namespace kestrel::monitor {
+
+using platform::localized;
+using platform::substituteObjects;
+
 namespace {
 
 constexpr int kRefreshMs = 250;  // the table follows the line four times a second
@@ -32,7 +38,7 @@ constexpr int kRefreshMs = 250;  // the table follows the line four times a seco
 PacketLogWindow::PacketLogWindow(PacketLog& log, std::shared_ptr<platform::FilePanels> panels, QWidget* parent)
     : QWidget(parent, Qt::Window), log_(log), panels_(std::move(panels)) {
     setObjectName("PacketLogWindow");
-    setWindowTitle("Packet Log");
+    setWindowTitle(qt(localized("packet_log")));
     resize(900, 560);
     model_ = new PacketLogModel(log_, this);
     buildControls();
@@ -46,20 +52,24 @@ PacketLogWindow::PacketLogWindow(PacketLog& log, std::shared_ptr<platform::FileP
 void PacketLogWindow::buildControls() {
     direction_ = new QComboBox;
     direction_->setObjectName("direction");
-    direction_->addItems({"All directions", "Sent (TX)", "Received (RX)", "Port events"});
+    // In the order of applyFilter's choices.
+    direction_->addItems({qt(localized("packet_log_all_directions")), qt(localized("packet_log_direction_sent")),
+                          qt(localized("packet_log_direction_received")), qt(localized("packet_log_direction_events"))});
     kind_ = new QComboBox;
     kind_->setObjectName("kind");
-    kind_->addItems({"All kinds", "command", "reply", "error", "noise", "port"});
+    kind_->addItems({qt(localized("packet_log_all_kinds")), qt(localized("packet_log_kind_command")),
+                     qt(localized("packet_log_kind_reply")), qt(localized("packet_log_kind_error")),
+                     qt(localized("packet_log_kind_noise")), qt(localized("packet_log_kind_port"))});
     search_ = new QLineEdit;
     search_->setObjectName("search");
-    search_->setPlaceholderText("Search bytes or meaning");
+    search_->setPlaceholderText(qt(localized("packet_log_search")));
     search_->setClearButtonEnabled(true);
-    pause_ = new QCheckBox("Pause");
+    pause_ = new QCheckBox(qt(localized("packet_log_pause")));
     pause_->setObjectName("pause");
-    auto* clear = new QPushButton("Clear");
-    auto* copy = new QPushButton("Copy");
-    auto* saveText = new QPushButton("Save Text…");
-    auto* saveCsv = new QPushButton("Save CSV…");
+    auto* clear = new QPushButton(qt(localized("packet_log_clear")));
+    auto* copy = new QPushButton(qt(localized("packet_log_copy")));
+    auto* saveText = new QPushButton(qt(localized("packet_log_save_text")));
+    auto* saveCsv = new QPushButton(qt(localized("packet_log_save_csv")));
     clear->setObjectName("clear");
     copy->setObjectName("copy");
     saveText->setObjectName("savetext");
@@ -68,8 +78,8 @@ void PacketLogWindow::buildControls() {
     saveText->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
     saveCsv->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     copy->setShortcut(QKeySequence::Copy);
-    saveText->setToolTip("Save the rows shown as text (Ctrl+Shift+T)");
-    saveCsv->setToolTip("Save the rows shown as CSV (Ctrl+Shift+S)");
+    saveText->setToolTip(qt(localized("packet_log_save_text_tooltip")));
+    saveCsv->setToolTip(qt(localized("packet_log_save_csv_tooltip")));
 
     table_ = new QTableView;
     table_->setObjectName("packets");
@@ -127,10 +137,13 @@ void PacketLogWindow::refresh() {
     model_->refresh();
     if (atEnd && !pause_->isChecked()) table_->scrollToBottom();
     const auto& entries = log_.entries();
-    QString text = QString("%1 entries, %2 shown").arg(entries.size()).arg(model_->rowCount());
-    if (entries.dropped() > 0) text += QString(", %1 oldest dropped").arg(entries.dropped());
-    if (pause_->isChecked()) text += " (paused)";
-    status_->setText(text);
+    std::string text = substituteObjects(localized("packet_log_counts"),
+                                         {std::to_string(entries.size()), std::to_string(model_->rowCount())});
+    if (entries.dropped() > 0) {
+        text += substituteObjects(localized("packet_log_counts_dropped"), {std::to_string(entries.dropped())});
+    }
+    if (pause_->isChecked()) text += localized("packet_log_counts_paused");
+    status_->setText(qt(text));
 }
 
 QString PacketLogWindow::selectedRowsText() const {
@@ -166,7 +179,7 @@ void PacketLogWindow::save(bool csv) {
     if (QFileInfo(path).suffix().isEmpty()) path += QString(".") + extension;
     QString error;
     if (!saveRows(path, csv, &error)) {
-        QMessageBox::warning(this, "Packet Log", "The packet log could not be saved:\n" + error);
+        QMessageBox::warning(this, qt(localized("packet_log")), qt(localized("packet_log_save_failed")) + "\n" + error);
     }
 }
 

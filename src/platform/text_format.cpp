@@ -18,4 +18,18 @@ std::string substituteObject(const std::string& text, const std::string& value) 
     return text.substr(0, at) + value + text.substr(at + 2);
 }
 
+std::string substituteObjects(const std::string& text, const std::vector<std::string>& values) {
+    std::string out;
+    std::size_t from = 0;
+    for (const auto& value : values) {
+        const auto at = text.find("%@", from);
+        if (at == std::string::npos) break;
+        out.append(text, from, at - from);
+        out += value;
+        from = at + 2;
+    }
+    out.append(text, from, std::string::npos);
+    return out;
+}
+
 }  // namespace kestrel::platform

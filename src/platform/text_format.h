@@ -40,4 +40,10 @@ std::string describeList(const std::vector<std::string>& items);
 // percent sign stays as it is). Without a "%@" the text comes back unchanged.
 std::string substituteObject(const std::string& text, const std::string& value);
 
+// Replaces the "%@" marks of `text` by `values`, the first mark by the first value and
+// so on, in one pass: a value is copied as it stands and never searched for marks, so
+// a value holding "%@" cannot take the place of a later one. Marks beyond the values
+// stay as they are; values beyond the marks are left out.
+std::string substituteObjects(const std::string& text, const std::vector<std::string>& values);
+
 }  // namespace kestrel::platform

@@ -26,7 +26,7 @@ LineSimulator::LineSimulator(const SimOptions& options, PtyPort& port, LogSink l
     : options_(options),
       port_(port),
       log_(std::move(log)),
-      servo_(0.0),
+      servo_(0.0, 1, options.faults),
       mcu_(McuSetup{options.servos, options.errorItems, options.notConnected}, servo_),
       start_(steadySeconds()) {}
 

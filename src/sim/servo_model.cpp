@@ -48,7 +48,8 @@ bool isSetting(int number) { return number >= item::FirstSetting && number <= it
 
 }  // namespace
 
-ServoModel::ServoModel(double now, std::uint32_t seed) : time_(now), random_(seed) {
+ServoModel::ServoModel(double now, std::uint32_t seed, ServoFaults faults)
+    : faults_(faults), time_(now), random_(seed) {
     for (int i = item::FirstSetting; i <= item::LastSetting; ++i) settings_[static_cast<std::size_t>(i)] = factoryValue(i);
     overSince_.fill(-1);
 }
@@ -71,22 +72,34 @@ void ServoModel::advance(double now) {
     time_ = now;
 
     const double target = torqueOn_ ? goalPosition_ : presentPosition_;
-    const double step = kSpeed * dt;
+    const double step = (faults_.slow ? kSpeed / 10 : kSpeed) * dt;
+    // A jammed servo keeps pushing towards its goal: it works as hard as when moving.
     const bool moving = torqueOn_ && std::abs(target - presentPosition_) > 0.5;
-    if (moving) {
-        presentPosition_ = std::abs(target - presentPosition_) <= step
-                               ? target
-                               : presentPosition_ + std::copysign(step, target - presentPosition_);
-    }
+    if (moving) travel(target, step);
 
     // Load: what the motor works against; temperature follows it slowly; the supply
     // sags a little under load and wanders.
     const double loadTarget = moving ? 65.0 : torqueOn_ ? 10.0 : 1.0;
-    load_ = std::max(0.0, loadTarget + noise(3.0));
+    load_ = faults_.load ? *faults_.load : std::max(0.0, loadTarget + noise(3.0));
     const double warmTo = kRoomTemperature + load_ / 10.0;
     temperature_ += (warmTo - temperature_) * (1.0 - std::exp(-dt / kWarmingTime)) + noise(0.05);
+    if (faults_.hot) temperature_ += kHotHeating * load_ * dt;
     voltage_ = kSupplyVoltage + 1.5 * std::sin(2 * kPi * now / 60.0) - load_ / 40.0 + noise(0.3);
     updateLimits(now);
+}
+
+void ServoModel::travel(double target, double step) {
+    if (jammed_) return;
+    const double from = presentPosition_;
+    presentPosition_ = std::abs(target - from) <= step ? target : from + std::copysign(step, target - from);
+    if (faults_.stuckAt) {
+        const double stuck = *faults_.stuckAt;
+        // Passing the stuck position on the way stops the output there.
+        if (std::min(from, presentPosition_) <= stuck && stuck <= std::max(from, presentPosition_)) {
+            presentPosition_ = stuck;
+            jammed_ = true;
+        }
+    }
 }
 
 void ServoModel::updateLimits(double now) {

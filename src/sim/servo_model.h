@@ -11,16 +11,31 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <random>
 
 namespace kestrel::sim {
+
+// Faults to check a servo test against; none of them by default.
+struct ServoFaults {
+    std::optional<int> stuckAt;  // the output stops for good once it reaches this position
+    bool slow = false;           // it moves at a tenth of the speed
+    std::optional<int> load;     // the load reads this, whatever the servo does
+    bool hot = false;            // it heats up quickly while it works against a load
+
+    bool operator==(const ServoFaults&) const = default;
+};
 
 class ServoModel {
 public:
     // Travel speed in position units per second (0..1023 in about one second).
     static constexpr double kSpeed = 1000.0;
 
-    explicit ServoModel(double now = 0, std::uint32_t seed = 1);
+    // Degrees Celsius per second per unit of load that a hot servo gains on top of the
+    // normal warming: holding (load about 10) it gains about 4 degrees a second.
+    static constexpr double kHotHeating = 0.4;
+
+    explicit ServoModel(double now = 0, std::uint32_t seed = 1, ServoFaults faults = {});
 
     // Register value of item 1..20 (settings as stored, status as measured now).
     int read(int item, double now);
@@ -45,12 +60,17 @@ private:
     enum Limit { Voltage, Temperature, Load, LimitCount };
 
     void advance(double now);
+    // Moves the present position towards `target` by at most `step`, unless it is
+    // jammed at the stuck position.
+    void travel(double target, double step);
     void updateLimits(double now);
     int statusError() const;
     int statusDetail() const;
     double noise(double amplitude);
     int setting(int item) const { return settings_[static_cast<std::size_t>(item)]; }
 
+    ServoFaults faults_;
+    bool jammed_ = false;             // reached the stuck position
     std::array<int, 16> settings_{};  // index = item 1..15
     double time_;
     double presentPosition_ = 512;

@@ -18,6 +18,11 @@ const char* const kSimUsage =
     "  --error ITEM          answer the read of ITEM (1..20) with an error reply; repeatable\n"
     "  --not-connected       answer with the single byte 0x00 (no servo connected)\n"
     "  --unplug-after SECS   pull the port after SECS seconds and exit\n"
+    "  --fault FAULT         give the servo a fault; repeatable:\n"
+    "                        stuck=POS  the output stops for good at POS (0..1023)\n"
+    "                        slow       it moves at a tenth of the speed\n"
+    "                        load=N     the load reads N (0..255) whatever it does\n"
+    "                        hot        it heats up quickly under load\n"
     "  -h, --help            show this help and exit\n"
     "  -v, --version         show the version and exit\n"
     "Each frame received and sent is logged to stderr: \"RX ff 05 91 01 fe\", \"TX ...\".\n";
@@ -30,6 +35,31 @@ std::optional<long> wholeNumber(const std::string& text) {
     const long value = std::strtol(text.c_str(), &end, 10);
     if (*end != '\0') return std::nullopt;
     return value;
+}
+
+// Takes in one --fault value; the problem when it is not one.
+std::optional<std::string> addFault(const std::string& text, ServoFaults& faults) {
+    const auto equals = text.find('=');
+    const std::string name = text.substr(0, equals);
+    const std::optional<std::string> value =
+        equals == std::string::npos ? std::nullopt : std::optional<std::string>(text.substr(equals + 1));
+    const auto number = [&](long low, long high) -> std::optional<int> {
+        const auto n = value ? wholeNumber(*value) : std::nullopt;
+        if (!n || *n < low || *n > high) return std::nullopt;
+        return static_cast<int>(*n);
+    };
+    if (name == "stuck") {
+        faults.stuckAt = number(protocol::kMinPosition, protocol::kMaxPosition);
+        if (!faults.stuckAt) return std::string("--fault stuck=POS takes a position from 0 to 1023");
+    } else if (name == "load") {
+        faults.load = number(0, 255);
+        if (!faults.load) return std::string("--fault load=N takes a load from 0 to 255");
+    } else if ((name == "slow" || name == "hot") && !value) {
+        (name == "slow" ? faults.slow : faults.hot) = true;
+    } else {
+        return "unknown fault \"" + text + "\" (stuck=POS, slow, load=N, hot)";
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -72,6 +102,8 @@ ParsedOptions parseSimOptions(const std::vector<std::string>& args, const char* 
                     parsed.error = "--error takes an item from 1 to 20";
                 else options.errorItems.insert(static_cast<int>(*n));
             }
+        } else if (arg == "--fault") {
+            if (auto v = value()) parsed.error = addFault(*v, options.faults);
         } else if (arg == "--not-connected") {
             options.notConnected = true;
         } else if (arg == "--unplug-after") {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/servo_model.h"
+
 namespace kestrel::sim {
 
 struct SimOptions {
@@ -16,6 +18,7 @@ struct SimOptions {
     std::set<int> errorItems;    // reads of these items fail with an error reply
     bool notConnected = false;   // answer with the single 0x00 byte: no servo connected
     std::optional<double> unplugAfter;  // seconds until the port is pulled
+    ServoFaults faults;                 // --fault: what is wrong with the servo
 };
 
 struct ParsedOptions {

@@ -13,7 +13,7 @@ using platform::describeList;
 using platform::localized;
 using platform::logf;
 using platform::logLine;
-using platform::substituteObject;
+using platform::substituteObjects;
 
 namespace {
 
@@ -21,8 +21,7 @@ QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 // A localized sentence with its "%@" places filled in order, then the reason.
 std::string sentence(const std::string& text, const std::vector<std::string>& values, const std::string& reason = {}) {
-    std::string out = text;
-    for (const auto& value : values) out = substituteObject(out, value);
+    const std::string out = substituteObjects(text, values);
     return reason.empty() ? out : out + " " + reason;
 }
 

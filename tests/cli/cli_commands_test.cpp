@@ -74,6 +74,13 @@ const Case kCases[] = {
      R"(^time_s,position,status_error,status_detail,present_voltage,present_temperature,present_load\n([0-9.]+,512,\d+,\d+,\d+,\d+,\d+\n){3}$)", ""},
     {"monitor_unplugged", {"--unplug-after", "0.5"}, {"monitor", "--rate", "20"}, 3, "^time_s,", "went away"},
     {"foreign_option", {}, {"read", "--yes"}, 2, "^$", "read does not take --yes"},
+    {"checkup_range_upside_down", {}, {"checkup", "--range", "900:100"}, 2, "^$", "checkup: high: 100 is not above low (900)"},
+    {"checkup_range_beyond_travel", {}, {"checkup", "--range", "0:2000"}, 2, "^$", "checkup: high: 2000 is outside 0~1023"},
+    {"checkup_range_not_a_range", {}, {"checkup", "--range", "200-800"}, 2, "^$", "--range takes LOW:HIGH"},
+    {"checkup_one_step", {}, {"checkup", "--steps", "1"}, 2, "^$", "checkup: steps: 1 is outside 2~64"},
+    {"checkup_report_folder_missing", {}, {"checkup", "--html", "/nonexistent/r.html"}, 2, "^$", "no folder /nonexistent"},
+    {"checkup_option_elsewhere", {}, {"read", "--hold", "3"}, 2, "^$", "only checkup takes"},
+    {"checkup_no_servo", {"--servos", "0"}, {"checkup"}, 4, "^$", "No servo answered"},
     {"unknown_command", {}, {"spin"}, 2, "^$", "unknown command \"spin\""},
     {"bad_timeout", {}, {"--timeout", "soon", "detect"}, 2, "^$", "--timeout takes milliseconds"},
 };
@@ -212,6 +219,7 @@ TEST(CliUsage, HelpListsEveryCommand) {
     EXPECT_EQ(run.status, 0);
     for (const char* command : {"ports", "detect", "read", "write", "set-id", "move", "position", "relax", "reboot",
                                 "reset --yes", "backup", "restore", "--dry-run", "monitor", "--rate", "--count",
+                                "checkup", "--range", "--steps", "--hold", "--html",
                                 "--port", "--timeout", "--json"}) {
         EXPECT_NE(run.out.find(command), std::string::npos) << command;
     }

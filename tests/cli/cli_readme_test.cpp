@@ -1,7 +1,8 @@
-// The README's batch example, run as it stands against kestrel-sim.
+// The README's examples, run as they stand against kestrel-sim.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,19 +20,19 @@ std::string fileText(const std::string& path) {
     return text.str();
 }
 
-// The shell block that follows the batch-example marker.
-std::string batchExample() {
+// The shell block that follows `marker` in the README.
+std::string readmeBlock(const std::string& marker) {
     const std::string readme = fileText(KESTREL_README);
-    const auto marker = readme.find("<!-- batch-example -->");
-    if (marker == std::string::npos) return {};
-    const auto start = readme.find("```sh\n", marker);
+    const auto at = readme.find(marker);
+    if (at == std::string::npos) return {};
+    const auto start = readme.find("```sh\n", at);
     const auto end = readme.find("```\n", start + 6);
     if (start == std::string::npos || end == std::string::npos) return {};
     return readme.substr(start + 6, end - start - 6);
 }
 
 TEST(CliReadme, BatchExampleGivesEachServoItsId) {
-    const std::string script = batchExample();
+    const std::string script = readmeBlock("<!-- batch-example -->");
     ASSERT_FALSE(script.empty());
     TempFolder folder;
     std::ofstream(folder.path() + "/give-ids") << script;
@@ -49,6 +50,27 @@ TEST(CliReadme, BatchExampleGivesEachServoItsId) {
         EXPECT_EQ(decoded.snapshots[0].servoId, id);
     }
     EXPECT_EQ(runCli({"--port", sim.link(), "read", "sid"}).out, " 1  sid                  3\n");
+}
+
+TEST(CliReadme, CheckupExampleSavesBothReports) {
+    const std::string script = readmeBlock("<!-- checkup-example -->");
+    ASSERT_FALSE(script.empty());
+    TempFolder folder;
+    Simulator sim(folder.path() + "/usb-sim");
+    ASSERT_TRUE(sim.started());
+    const std::string bin = std::filesystem::path(KESTREL_CLI_PATH).parent_path().string();
+    // The one usable port is the simulator's, so the example needs no --port (the
+    // runtime folder moves too, so that no other simulator's port is offered).
+    const CliRun run = runShell("cd '" + folder.path() + "' && KESTREL_PORT_DIR='" + folder.path() +
+                                "' XDG_RUNTIME_DIR='" + folder.path() + "' PATH='" + bin + "':$PATH sh -c '" + script + "'");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    std::vector<std::string> reports;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("checkup-servo1-", 0) == 0) reports.push_back(entry.path().extension().string());
+    }
+    std::sort(reports.begin(), reports.end());
+    EXPECT_EQ(reports, (std::vector<std::string>{".html", ".json"})) << run.out;
 }
 
 }  // namespace

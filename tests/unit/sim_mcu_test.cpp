@@ -131,6 +131,52 @@ TEST(ServoModel, OverLimitSetsItsBitAfterTheCheckPeriodAndShutsDown) {
     EXPECT_FALSE(servo.read(protocol::item::StatusDetail, 1.1) & protocol::status::DetailShutDown);
 }
 
+// Each fault changes what it names, measured against the healthy servo over the
+// same moves: stuck stops the output for good, slow takes ten times as long, load
+// reads its value throughout, hot warms far faster while holding.
+TEST(ServoModel, FaultsChangeWhatTheyName) {
+    namespace item = protocol::item;
+    struct Run {
+        double reachedAt = -1;  // when the position first read 600, or -1
+        int finalPosition = 0;
+        std::set<int> loads;
+        int temperatureRise = 0;
+    };
+    const auto run = [](ServoFaults faults) {
+        ServoModel servo(0, 1, faults);
+        Run out;
+        const int startTemperature = servo.read(item::PresentTemperature, 0);
+        servo.setPosition(700, 0);  // from 512, through 600
+        for (int tick = 1; tick <= 400; ++tick) {
+            const double t = tick * 0.01;
+            const int position = servo.position(t);
+            if (position >= 600 && out.reachedAt < 0) out.reachedAt = t;
+            out.loads.insert(servo.read(item::PresentLoad, t));
+            out.finalPosition = position;
+        }
+        out.temperatureRise = servo.read(item::PresentTemperature, 4.0) - startTemperature;
+        return out;
+    };
+    const Run healthy = run({});
+    EXPECT_EQ(healthy.finalPosition, 700);
+    EXPECT_NEAR(healthy.reachedAt, 0.09, 0.02) << "about 1000 units a second";
+    EXPECT_GT(healthy.loads.size(), 3u) << "the load varies";
+    EXPECT_LE(healthy.temperatureRise, 1);
+
+    const Run stuck = run({600, false, std::nullopt, false});
+    EXPECT_EQ(stuck.finalPosition, 600);
+
+    const Run slow = run({std::nullopt, true, std::nullopt, false});
+    EXPECT_EQ(slow.finalPosition, 700);
+    EXPECT_NEAR(slow.reachedAt, healthy.reachedAt * 10, 0.05);
+
+    const Run loaded = run({std::nullopt, false, 150, false});
+    EXPECT_EQ(loaded.loads, std::set<int>{150});
+
+    const Run hot = run({std::nullopt, false, std::nullopt, true});
+    EXPECT_GE(hot.temperatureRise, 10) << "holding at a load of about 10 for 4 s";
+}
+
 struct OptionsCase {
     std::vector<std::string> args;
     bool ok;
@@ -148,6 +194,13 @@ TEST(SimOptions, ParsesTheCommandLine) {
     EXPECT_TRUE(parsed.options.notConnected);
     EXPECT_DOUBLE_EQ(*parsed.options.unplugAfter, 1.5);
     EXPECT_EQ(parsed.options.link, "/tmp/x/usb-a");
+    EXPECT_EQ(parsed.options.faults, ServoFaults{}) << "no fault unless asked";
+
+    const auto faulty = parseSimOptions(
+        {"kestrel-sim", "--link", "/x", "--fault", "stuck=300", "--fault", "slow", "--fault", "load=90", "--fault", "hot"},
+        nullptr);
+    ASSERT_FALSE(faulty.error) << *faulty.error;
+    EXPECT_EQ(faulty.options.faults, (ServoFaults{300, true, 90, true}));
 
     EXPECT_EQ(parseSimOptions({"kestrel-sim"}, "/run/user/7").options.link, "/run/user/7/kestrel/ports/usb-kestrel-sim");
 
@@ -158,6 +211,13 @@ TEST(SimOptions, ParsesTheCommandLine) {
         {{"kestrel-sim", "--link", "/x", "--unplug-after", "soon"}, false},
         {{"kestrel-sim", "--link", "/x", "--frobnicate"}, false},
         {{"kestrel-sim", "--link"}, false},
+        {{"kestrel-sim", "--link", "/x", "--fault", "stuck=1024"}, false},
+        {{"kestrel-sim", "--link", "/x", "--fault", "stuck"}, false},
+        {{"kestrel-sim", "--link", "/x", "--fault", "load=256"}, false},
+        {{"kestrel-sim", "--link", "/x", "--fault", "load=-1"}, false},
+        {{"kestrel-sim", "--link", "/x", "--fault", "slow=2"}, false},
+        {{"kestrel-sim", "--link", "/x", "--fault", "wobbly"}, false},
+        {{"kestrel-sim", "--link", "/x", "--fault"}, false},
     };
     for (const auto& c : bad) EXPECT_TRUE(parseSimOptions(c.args, nullptr).error) << c.args.back();
 }

@@ -9,6 +9,7 @@
 #include "app/resource_paths.h"
 #include "platform/fakes/fakes.h"
 #include "platform/strings_file.h"
+#include "platform/text_format.h"
 
 namespace kestrel::platform {
 namespace {
@@ -71,6 +72,48 @@ TEST(StringsFile, ProjectTablesParseCleanly) {
         const std::string text((std::istreambuf_iterator<char>(file)), {});
         EXPECT_TRUE(parseStringsText(text).problems.empty()) << language;
     }
+}
+
+// A text with values takes them at its "%@" marks; each language's text must carry
+// as many marks as the English one, or a value goes missing or a raw mark shows.
+TEST(StringsFile, ProjectTablesGiveEachTextTheSameMarks) {
+    auto marks = [](const std::string& text) {
+        std::size_t count = 0;
+        for (auto at = text.find("%@"); at != std::string::npos; at = text.find("%@", at + 2)) ++count;
+        return count;
+    };
+    auto read = [](const char* language) {
+        std::ifstream file(stringsPath(KESTREL_RESOURCE_DIR, language));
+        return parseStringsText(std::string((std::istreambuf_iterator<char>(file)), {})).entries;
+    };
+    const auto english = read("en");
+    const auto chinese = read("zh-Hant");
+    ASSERT_FALSE(english.empty());
+    for (const auto& [key, text] : english) {
+        const auto other = chinese.find(key);
+        if (other == chinese.end()) continue;  // missing keys are the key test's to report
+        EXPECT_EQ(marks(other->second), marks(text)) << key;
+    }
+}
+
+TEST(TextFormat, ValuesFillTheMarksInOrderAndAreNeverReadAsFormats) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> values;
+        std::string filled;
+    };
+    const Case cases[] = {
+        {"%@ entries, %@ shown", {"12", "3"}, "12 entries, 3 shown"},
+        {"共 %@ 筆，顯示 %@ 筆", {"12", "3"}, "共 12 筆，顯示 3 筆"},
+        // A value holding marks or percent signs stays as it is and takes no later value's place.
+        {"%@ to %@.", {"%@ %d %s", "b"}, "%@ %d %s to b."},
+        {"%@%@", {"%@", "%@"}, "%@%@"},
+        {"no marks", {"x"}, "no marks"},
+        {"%@ and %@", {"one"}, "one and %@"},  // a mark without a value stays
+        {"100% of %@", {"5"}, "100% of 5"},
+        {"", {"x"}, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(substituteObjects(c.text, c.values), c.filled) << c.text;
 }
 
 TEST(Language, ComesFromTheLocaleOrTheForcedName) {

@@ -45,12 +45,12 @@ TEST_F(ConfigDialog, ConfirmIsEnabledOnlyWhileThereIsAPortAndTheListFollowsTheRe
     EXPECT_EQ(combo()->count(), 0);
 
     state::allSerialPortsInfo = {first, second};
-    QTRY_COMPARE_WITH_TIMEOUT(combo()->count(), 2, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return combo()->count() == 2; }, 3000));
     EXPECT_TRUE(confirm()->isEnabled());
     EXPECT_EQ(combo()->itemText(1), "usb-second");
 
     state::allSerialPortsInfo.clear();
-    QTRY_COMPARE_WITH_TIMEOUT(combo()->count(), 0, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return combo()->count() == 0; }, 3000));
     EXPECT_FALSE(confirm()->isEnabled());
 }
 
@@ -129,7 +129,7 @@ TEST_F(ConfigDialog, ThePickFollowsThePortWhenTheListChanges) {
     dialog->comboBoxSelectionDidChange(1);
 
     state::allSerialPortsInfo = {b, c, d};  // usb-a was removed
-    QTRY_COMPARE_WITH_TIMEOUT(combo()->count(), 3, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return combo()->count() == 3; }, 3000));
     EXPECT_EQ(combo()->currentText(), "usb-b");
     EXPECT_EQ(state::selectPort, 0);
     dialog->done();

@@ -1,10 +1,18 @@
 // The packet log and live monitor windows on the offscreen platform: filters, pause,
-// clear, saving and exporting, and the plots' bounds.
+// clear, saving and exporting, the plots' bounds, and their texts.
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 
 #include "monitor/live_monitor_window.h"
@@ -15,11 +23,18 @@
 #include "monitor/packet_log_model.h"
 #include "monitor/packet_log_window.h"
 #include "platform/fakes/fakes.h"
+#include "platform/strings_file.h"
 
 namespace kestrel::monitor {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// The program's English texts, as the windows show them.
+void useEnglishTexts(platform::fakes::FakeServices& fakes) {
+    fakes.strings->entries =
+        platform::FileStringsTable::load(platform::stringsPath(KESTREL_RESOURCE_DIR, "en")).entries();
+}
 
 class PacketLogWindowTest : public ::testing::Test {
 protected:
@@ -92,8 +107,25 @@ TEST_F(PacketLogWindowTest, PauseHoldsTheRowsAndTheRingDropsSafely) {
     EXPECT_EQ(model.entryAt(0).words(), "dropped 7 bytes of noise");
 }
 
+TEST_F(PacketLogWindowTest, TheCountsLineFillsInItsNumbers) {
+    useEnglishTexts(fakes);
+    PacketLog small{[this] { return now; }, 3};
+    PacketLogWindow shown(small, fakes_panels());
+    for (int i = 0; i < 5; ++i) small.noiseDropped(1);
+    shown.show();
+    auto* status = shown.findChild<QLabel*>("status");
+    auto* pause = shown.findChild<QAbstractButton*>("pause");
+    ASSERT_TRUE(status && pause);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() == "3 entries, 3 shown, 2 oldest dropped"; }, 2000))
+        << status->text().toStdString();
+    pause->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() == "3 entries, 3 shown, 2 oldest dropped (paused)"; }, 2000))
+        << status->text().toStdString();
+}
+
 TEST(LiveMonitorWindowTest, ExportsTheSamplesAndPlotsTheWindow) {
     platform::fakes::FakeServices fakes;
+    useEnglishTexts(fakes);
     double now = 100;
     Poller poller([&] { return now; }, [] { return LineConditions{}; });
     bool polling = false;
@@ -149,6 +181,8 @@ TEST(MonitorSettingsTest, RateWindowAndPlacesLiveInTheProgramsSettings) {
 }
 
 TEST(LivePlotTest, ShowsTheWindowsMinMaxAndMarksErrors) {
+    platform::fakes::FakeServices fakes;
+    useEnglishTexts(fakes);
     BoundedRing<Sample> samples(100);
     for (int i = 0; i < 50; ++i) {
         Sample s;
@@ -162,6 +196,51 @@ TEST(LivePlotTest, ShowsTheWindowsMinMaxAndMarksErrors) {
     EXPECT_EQ(plot.pointCount(), 11);
     EXPECT_EQ(plot.markCount(), 1);
     EXPECT_EQ(plot.summary(), "Position   now 549   min 539   max 549");
+}
+
+// Every text the two windows show is the strings table's, so both follow the chosen
+// language: with a table that marks each text it gives, no unmarked text is left.
+TEST(MonitorWindowTexts, ComeFromTheStringsTable) {
+    class MarkingStrings : public platform::StringsTable {
+    public:
+        std::string localized(const std::string& key) const override { return "<" + key + ">"; }
+    };
+    platform::fakes::FakeServices fakes;
+    platform::services().strings = std::make_shared<MarkingStrings>();
+    PacketLog log{[] { return std::int64_t{0}; }};
+    PacketLogWindow packets(log, std::make_shared<platform::fakes::ScriptedFilePanels>());
+    Poller poller([] { return 0.0; }, [] { return LineConditions{}; });
+    PollControl control{[](bool) {}, [] { return false; }, [](int) {}};
+    LiveMonitorWindow monitor(poller, control, [] { return 0.0; },
+                              std::make_shared<platform::fakes::ScriptedFilePanels>());
+    packets.show();
+    monitor.show();
+    QTest::qWait(300);  // both windows' timers have filled their counts lines
+
+    for (QWidget* window : std::initializer_list<QWidget*>{&packets, &monitor}) {
+        QStringList texts = {window->windowTitle()};
+        for (auto* widget : window->findChildren<QWidget*>()) texts << widget->toolTip();
+        for (auto* label : window->findChildren<QLabel*>()) texts << label->text();
+        for (auto* button : window->findChildren<QAbstractButton*>()) texts << button->text();
+        for (auto* edit : window->findChildren<QLineEdit*>()) texts << edit->placeholderText();
+        for (auto* spin : window->findChildren<QSpinBox*>()) texts << spin->suffix();
+        for (auto* combo : window->findChildren<QComboBox*>()) {
+            for (int i = 0; i < combo->count(); ++i) texts << combo->itemText(i);
+        }
+        for (auto* table : window->findChildren<QTableView*>()) {
+            for (int column = 0; column < table->model()->columnCount(); ++column) {
+                texts << table->model()->headerData(column, Qt::Horizontal).toString();
+            }
+        }
+        int marked = 0;
+        for (const QString& text : texts) {
+            if (text.isEmpty()) continue;
+            EXPECT_TRUE(text.startsWith('<') && text.endsWith('>')) << window->objectName().toStdString() << ": \""
+                                                                    << text.toStdString() << "\"";
+            ++marked;
+        }
+        EXPECT_GT(marked, 10) << "the windows' texts were not found";
+    }
 }
 
 }  // namespace

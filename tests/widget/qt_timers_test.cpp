@@ -29,11 +29,11 @@ TEST(QtTimers, ALongOneShotIsPreciseAndFiresOnce) {
     EXPECT_EQ(pending->timerType(), Qt::PreciseTimer);
     EXPECT_TRUE(pending->isSingleShot());
     pending->start(0);  // let it fall due now
-    QTRY_COMPARE_WITH_TIMEOUT(fired, 1, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fired == 1; }, 2000));
 
     int shortFired = 0;
     timers.singleShot(0.01, [&] { ++shortFired; });
-    QTRY_COMPARE_WITH_TIMEOUT(shortFired, 1, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shortFired == 1; }, 2000));
     QTest::qWait(50);
     EXPECT_EQ(shortFired, 1);
 }

@@ -1,0 +1,212 @@
+#include "checkup/verdicts.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "protocol/mcu_contract.h"
+#include "protocol/status_decoding.h"
+
+namespace kestrel::checkup {
+
+namespace {
+
+constexpr struct {
+    Check check;
+    const char* id;
+    const char* title;
+} kCheckNames[] = {
+    {Check::SettleTime, "settle_time", "Settle time"},
+    {Check::TrackingError, "tracking_error", "Tracking error"},
+    {Check::LoadAtRest, "load_at_rest", "Load at rest"},
+    {Check::TemperatureRise, "temperature_rise", "Temperature rise"},
+    {Check::StatusBits, "status_bits", "Status bits"},
+    {Check::Voltage, "voltage", "Voltage"},
+};
+
+// The error bits a check-up judges: the reserved bit means nothing.
+constexpr int kJudgedErrorBits = 0xFF & ~protocol::status::ErrorReserved;
+
+std::string number(double value) { return fmt::format("{:.3g}", value); }
+
+// Pass up to `warn`, warn up to `fail`, fail above.
+Grade gradeAbove(double value, double warn, double fail) {
+    if (value > fail) return Grade::Fail;
+    if (value > warn) return Grade::Warn;
+    return Grade::Pass;
+}
+
+std::string aboveLimits(double warn, double fail, const char* unit) {
+    return fmt::format("warn above {}{}, fail above {}{}", number(warn), unit, number(fail), unit);
+}
+
+Verdict notMeasured(Check check, std::string limits, std::string why) {
+    return Verdict{check, Grade::NotMeasured, std::nullopt, "-", std::move(limits), {std::move(why)}};
+}
+
+std::vector<const LiveValues*> liveSamples(const CheckupRecord& record, double from = 0) {
+    std::vector<const LiveValues*> live;
+    for (const auto& sample : record.samples) {
+        if (sample.live && sample.time >= from) live.push_back(&*sample.live);
+    }
+    return live;
+}
+
+Verdict settleVerdict(const CheckupRecord& record, const Thresholds& t) {
+    const std::string limits = aboveLimits(t.settleWarn, t.settleFail, " s");
+    const StepResult* slowest = nullptr;
+    std::vector<std::string> notes;
+    for (std::size_t i = 0; i < record.steps.size(); ++i) {
+        const auto& step = record.steps[i];
+        // A step cut short (cancelled, link lost) says nothing about the servo.
+        if (!step.ended) continue;
+        if (!step.settled) {
+            // Not reaching the target at all is what the tracking error shows; this
+            // check is about how quickly the servo arrives where it does arrive.
+            if (step.finalPosition) notes.push_back(fmt::format("step {} ({}) did not settle", i + 1, step.target));
+            continue;
+        }
+        if (!slowest || step.settleTime > slowest->settleTime) slowest = &step;
+    }
+    if (!slowest) return notMeasured(Check::SettleTime, limits, "no step settled");
+    const auto index = static_cast<std::size_t>(slowest - record.steps.data());
+    return Verdict{Check::SettleTime, gradeAbove(slowest->settleTime, t.settleWarn, t.settleFail),
+                   slowest->settleTime, fmt::format("{:.2f} s (step {}, to {})", slowest->settleTime, index + 1, slowest->target),
+                   limits, notes};
+}
+
+Verdict trackingVerdict(const CheckupRecord& record, const Thresholds& t) {
+    const std::string limits = aboveLimits(t.trackingWarn, t.trackingFail, "");
+    std::optional<int> worst;
+    std::string where;
+    for (std::size_t i = 0; i < record.steps.size(); ++i) {
+        const auto& step = record.steps[i];
+        if (!step.ended || !step.finalError) continue;
+        if (!worst || std::abs(*step.finalError) > *worst) {
+            worst = std::abs(*step.finalError);
+            where = fmt::format("step {}: target {}, reported {}", i + 1, step.target, *step.finalPosition);
+        }
+    }
+    if (const auto& held = record.hold.maxPositionError; held && (!worst || *held > *worst)) {
+        worst = *held;
+        where = fmt::format("while holding {}", record.hold.target);
+    }
+    if (!worst) return notMeasured(Check::TrackingError, limits, "no position was read after a move");
+    return Verdict{Check::TrackingError, gradeAbove(*worst, t.trackingWarn, t.trackingFail), static_cast<double>(*worst),
+                   fmt::format("{} ({})", *worst, where), limits, {}};
+}
+
+Verdict loadVerdict(const CheckupRecord& record, const Thresholds& t) {
+    const std::string limits = aboveLimits(t.loadWarn, t.loadFail, "");
+    // At rest: from the start of the hold on, the closing status read included.
+    const auto live = record.hold.started ? liveSamples(record, record.hold.start) : std::vector<const LiveValues*>{};
+    if (live.empty()) return notMeasured(Check::LoadAtRest, limits, "the hold did not run");
+    double sum = 0;
+    int highest = 0;
+    for (const auto* values : live) {
+        sum += values->load;
+        highest = std::max(highest, values->load);
+    }
+    const double mean = sum / static_cast<double>(live.size());
+    return Verdict{Check::LoadAtRest, gradeAbove(mean, t.loadWarn, t.loadFail), mean,
+                   fmt::format("mean {:.0f}, highest {} ({} readings)", mean, highest, live.size()), limits, {}};
+}
+
+Verdict temperatureVerdict(const CheckupRecord& record, const Thresholds& t) {
+    std::string limits = aboveLimits(t.temperatureRiseWarn, t.temperatureRiseFail, " °C") +
+                         fmt::format("; fail at {} °C", number(t.temperatureMax));
+    const auto live = liveSamples(record);
+    if (!record.before || live.empty()) return notMeasured(Check::TemperatureRise, limits, "no temperature was read");
+    int highest = record.before->temperature;
+    for (const auto* values : live) highest = std::max(highest, values->temperature);
+    const double rise = highest - record.before->temperature;
+    Grade grade = gradeAbove(rise, t.temperatureRiseWarn, t.temperatureRiseFail);
+    std::vector<std::string> notes;
+    if (highest >= t.temperatureMax) {
+        grade = Grade::Fail;
+        notes.push_back(fmt::format("reached {} °C, the servo's maximum is {} °C", highest, number(t.temperatureMax)));
+    }
+    return Verdict{Check::TemperatureRise, grade, rise,
+                   fmt::format("{} °C ({} -> {} °C)", number(rise), record.before->temperature, highest), limits, notes};
+}
+
+Verdict statusVerdict(const CheckupRecord& record) {
+    const std::string limits = "fail when an error bit is raised during the run";
+    const auto live = liveSamples(record);
+    if (!record.before || live.empty()) return notMeasured(Check::StatusBits, limits, "no status was read");
+    const int before = record.before->errorByte & kJudgedErrorBits;
+    int seen = 0;
+    for (const auto* values : live) seen |= values->errorByte & kJudgedErrorBits;
+    const int raised = seen & ~before;
+    std::vector<std::string> notes;
+    for (const auto& message : protocol::statusErrorMessages(raised)) notes.push_back("raised: " + message);
+    for (const auto& message : protocol::statusErrorMessages(before)) notes.push_back("set before the run: " + message);
+    const Grade grade = raised ? Grade::Fail : before ? Grade::Warn : Grade::Pass;
+    return Verdict{Check::StatusBits, grade, static_cast<double>(raised),
+                   fmt::format("before 0x{:02X}, seen 0x{:02X}, raised 0x{:02X}", before, seen, raised), limits, notes};
+}
+
+Verdict voltageVerdict(const CheckupRecord& record, const Thresholds& t) {
+    const std::string limits = fmt::format("fail outside {}..{}, warn within {} of a limit", number(t.voltageMin),
+                                           number(t.voltageMax), number(t.voltageMargin));
+    const auto live = liveSamples(record);
+    if (live.empty()) return notMeasured(Check::Voltage, limits, "no voltage was read");
+    int lowest = live.front()->voltage, highest = lowest;
+    for (const auto* values : live) {
+        lowest = std::min(lowest, values->voltage);
+        highest = std::max(highest, values->voltage);
+    }
+    Grade grade = Grade::Pass;
+    if (lowest < t.voltageMin || highest > t.voltageMax) {
+        grade = Grade::Fail;
+    } else if (lowest < t.voltageMin + t.voltageMargin || highest > t.voltageMax - t.voltageMargin) {
+        grade = Grade::Warn;
+    }
+    // The figure judged is the reading nearest a limit.
+    const double nearest = (lowest - t.voltageMin) <= (t.voltageMax - highest) ? lowest : highest;
+    return Verdict{Check::Voltage, grade, nearest, fmt::format("{}..{}", lowest, highest), limits, {}};
+}
+
+}  // namespace
+
+const char* gradeName(Grade grade) {
+    switch (grade) {
+        case Grade::Pass: return "pass";
+        case Grade::Warn: return "warn";
+        case Grade::Fail: return "fail";
+        case Grade::NotMeasured: break;
+    }
+    return "not measured";
+}
+
+const char* checkId(Check check) {
+    for (const auto& entry : kCheckNames) {
+        if (entry.check == check) return entry.id;
+    }
+    return "";
+}
+
+const char* checkTitle(Check check) {
+    for (const auto& entry : kCheckNames) {
+        if (entry.check == check) return entry.title;
+    }
+    return "";
+}
+
+std::vector<Verdict> judge(const CheckupRecord& record, const Thresholds& thresholds) {
+    return {settleVerdict(record, thresholds), trackingVerdict(record, thresholds), loadVerdict(record, thresholds),
+            temperatureVerdict(record, thresholds), statusVerdict(record), voltageVerdict(record, thresholds)};
+}
+
+Grade overallGrade(const std::vector<Verdict>& verdicts) {
+    Grade worst = Grade::Pass;
+    for (const auto& verdict : verdicts) {
+        if (verdict.grade == Grade::Fail) return Grade::Fail;
+        if (verdict.grade == Grade::Warn) worst = Grade::Warn;
+    }
+    return worst;
+}
+
+}  // namespace kestrel::checkup

@@ -1,0 +1,38 @@
+#pragma once
+// Pass, warn or fail for each check of a check-up, each with the figure measured and
+// the limits it was held to, so that a report shows why.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "checkup/checkup_record.h"
+#include "checkup/thresholds.h"
+
+namespace kestrel::checkup {
+
+enum class Grade { Pass, Warn, Fail, NotMeasured };
+const char* gradeName(Grade grade);  // "pass", "warn", "fail", "not measured"
+
+enum class Check { SettleTime, TrackingError, LoadAtRest, TemperatureRise, StatusBits, Voltage };
+constexpr Check kAllChecks[] = {Check::SettleTime,      Check::TrackingError, Check::LoadAtRest,
+                                Check::TemperatureRise, Check::StatusBits,    Check::Voltage};
+const char* checkId(Check check);     // "settle_time", "tracking_error", ...
+const char* checkTitle(Check check);  // "Settle time", "Tracking error", ...
+
+struct Verdict {
+    Check check = Check::SettleTime;
+    Grade grade = Grade::NotMeasured;
+    std::optional<double> value;     // the figure judged (none when nothing was measured)
+    std::string measured;            // the figure in words: "0.42 s (step 2)", "65..75"
+    std::string limits;              // the thresholds in words: "warn above 1 s, fail above 2 s"
+    std::vector<std::string> notes;  // e.g. the status bits raised, decoded
+};
+
+// One verdict per check, in kAllChecks order.
+std::vector<Verdict> judge(const CheckupRecord& record, const Thresholds& thresholds);
+
+// The worst grade among the verdicts (NotMeasured counts as nothing).
+Grade overallGrade(const std::vector<Verdict>& verdicts);
+
+}  // namespace kestrel::checkup
