@@ -26,6 +26,7 @@
 #include "app/snapshot_fields.h"
 #include "app/startup_tables.h"
 #include "app/windows_ctrl.h"
+#include "checkup_ui/checkup_windows.h"
 #include "dialogs/about.h"
 #include "dialogs/embedded_dialogs.h"
 #include "editor/setting_validation.h"
@@ -172,7 +173,9 @@ int main(int argc, char* argv[]) {
                      [&window] { dialogs::showAboutPanel(&window); });
     connectToolsMenu(window);
     // View › Live Monitor and View › Packet Log; the packet log records from here on.
-    new monitor::MonitorWindows(window, std::make_shared<platform::QtFilePanels>(&activeWindow));
+    auto* monitors = new monitor::MonitorWindows(window, std::make_shared<platform::QtFilePanels>(&activeWindow));
+    // Servo › Check-up…, which holds the monitor's polls off while it runs.
+    new checkup_ui::CheckupWindows(window, *monitors, std::make_shared<platform::QtFilePanels>(&activeWindow));
     window.setFilePanels(std::make_shared<platform::QtFilePanels>(&activeWindow));
     window.windowDidLoad();
     // The editor's content is a fixed 1024 x 768: the window takes its size from it,

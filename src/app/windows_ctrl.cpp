@@ -19,6 +19,7 @@ WindowsCtrl::WindowsCtrl(AppDelegate& delegate, QWidget* parent) : QMainWindow(p
     setObjectName("MainWindow");
     buildMenus(delegate);
     buildSavedDataMenus();
+    buildCheckupItem();
     buildToolsMenu();
     buildViewMenu();
 }
@@ -69,6 +70,14 @@ void WindowsCtrl::buildToolsMenu() {
     tools_->setObjectName("tools");
     stringsTableConverter_->setObjectName("stringstableconverter");
     headerBrowser_->setObjectName("headerbrowser");
+}
+
+void WindowsCtrl::buildCheckupItem() {
+    // The last item of the Servo menu, after Snapshots…; its window lives above this
+    // layer and the entry point connects the item to it. Not a launch outlet: its
+    // title comes from the strings table here.
+    checkup_ = tool_->addAction(QString::fromStdString(platform::localized("checkup_menu")));
+    checkup_->setObjectName("checkup");
 }
 
 void WindowsCtrl::buildViewMenu() {

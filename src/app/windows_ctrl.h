@@ -33,6 +33,8 @@ public:
     // View › Live Monitor (Ctrl+M) and View › Packet Log (Ctrl+L).
     QAction* liveMonitorAction() const { return liveMonitor_; }
     QAction* packetLogAction() const { return packetLog_; }
+    // Servo › Check-up… (its window lives above this layer, as the monitor's do).
+    QAction* checkupAction() const { return checkup_; }
 
     // Opens the port settings dialog (the port menu item).
     void showPortSettings();
@@ -59,6 +61,7 @@ private:
     void markTitle();
     void buildToolsMenu();
     void buildViewMenu();
+    void buildCheckupItem();
 
     QMenu* kestrel_ = nullptr;
     QMenu* tool_ = nullptr;
@@ -67,6 +70,7 @@ private:
     QAction* quitKestrel_ = nullptr;
     QAction* rebootServo_ = nullptr;
     QAction* resetServo_ = nullptr;
+    QAction* checkup_ = nullptr;
     QAction* port_ = nullptr;
     QAction* detectionMotor_ = nullptr;
 

@@ -115,6 +115,7 @@ LineConditions MonitorWindows::outsideConditions() const {
     line.servoFound = state::CanUseKestrel == "true" && port && port->isOpen();
     line.dragging = nonEmpty(state::limitFlag);
     line.typingPosition = typingPosition_;
+    line.lineHeld = lineHeld_;
     line.alertOpen = platform::MainThreadGate::busy() || QApplication::activeModalWidget() != nullptr;
     const auto* confirmation = state::ObjectDictionaryArray.find("ContainerView_MsgView");
     line.confirmationOpen = confirmation && !confirmation->isHidden();

@@ -38,6 +38,9 @@ public:
     void setPolling(bool on);
     bool polling() const { return polling_; }
     void setRate(int pollsPerSecond);
+    // While held (a check-up runs) no poll goes, whether polling is on or not; the
+    // poll under way, if any, is still answered or missed as usual.
+    void holdLine(bool held) { lineHeld_ = held; }
 
 private:
     LineConditions outsideConditions() const;
@@ -54,6 +57,7 @@ private:
     QTimer* noiseTimer_ = nullptr;
     bool polling_ = false;
     bool typingPosition_ = false;
+    bool lineHeld_ = false;
     std::size_t droppedSeen_ = 0;
     const void* droppedPort_ = nullptr;
     QPointer<LiveMonitorWindow> liveMonitor_;

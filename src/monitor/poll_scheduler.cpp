@@ -8,7 +8,7 @@ PollDecision decidePoll(const LineConditions& line) {
     const bool stillWaiting = line.pollOutstanding && !line.pollTimedOut;
     const bool lineBusy = line.chainRunning || line.burstRunning || line.dragging || line.typingPosition ||
                           line.alertOpen || line.confirmationOpen || line.userCommandPending ||
-                          line.stateWordPending;
+                          line.stateWordPending || line.lineHeld;
     decision.send = line.servoFound && !lineBusy && !stillWaiting;
     return decision;
 }

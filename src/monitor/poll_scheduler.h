@@ -15,6 +15,7 @@ struct LineConditions {
     bool confirmationOpen = false;    // the reboot/reset confirmation is shown
     bool userCommandPending = false;  // a user's frame went out a moment ago
     bool stateWordPending = false;    // a request waits in the state word for the editor
+    bool lineHeld = false;            // a check-up has the line to itself
     bool pollOutstanding = false;     // the last poll has not been answered
     bool pollTimedOut = false;        // ... and its time-out has passed
 };

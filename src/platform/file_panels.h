@@ -26,8 +26,9 @@ public:
     // (extensions without the dot, e.g. "txt").
     virtual PanelAnswer runOpenPanel(const std::vector<std::string>& allowedTypes) = 0;
     // Lets the user name a file to write; `allowedType` is the extension the panel
-    // offers (e.g. "h"). The answer is the path as the user gave it.
-    virtual PanelAnswer runSavePanel(const std::string& allowedType) = 0;
+    // offers (e.g. "h"), `suggestedName` the file name it starts with (none when
+    // empty). The answer is the path as the user gave it.
+    virtual PanelAnswer runSavePanel(const std::string& allowedType, const std::string& suggestedName = {}) = 0;
     // Lets the user pick an existing folder.
     virtual PanelAnswer runFolderPanel() = 0;
 };

@@ -27,7 +27,7 @@ MENU_SERVO_X=155
 MENU_CONNECTION_X=220
 MENU_TOOLS_X=283
 # The Servo menu: Reboot Servo..., Reset to Factory Settings..., Snapshots...
-SERVO_MENU_ITEMS=3
+SERVO_MENU_ITEMS=4
 # The embedded confirmation dialog (resources/ui/msg_main.ui) fills its container
 # ContrainerView_MsgView: 110x30 buttons in the bottom row, 22 from the right edge,
 # 16 from the bottom edge, 10 apart; Confirm is the right one, Cancel left of it.
@@ -294,6 +294,30 @@ connect_through_port_dialog() {
   shot connecting
   wait_after "$KESTREL_LOG" "$start" 'PresentLoad=' 90
   wait_after "$SIM_LOG" 0 '^TX ff 07 91 14 ' 10
+}
+
+# sim_position [MARK]: the position in the simulator's last position reply after MARK.
+sim_position() {
+  local reply
+  reply=$(lines_after "$SIM_LOG" "${1:-0}" | grep -E '^TX ff 06 97 ' | tail -n 1)
+  [ -n "$reply" ] || fail "the simulator sent no position reply"
+  set -- $reply
+  echo $((16#$5 * 256 + 16#$6))
+}
+
+# answer_file_dialog PATH: types PATH into the file dialog that opens next and accepts it.
+answer_file_dialog() {
+  local dialog
+  dialog=$(wait_for_window 'Open|Save As|Save' 20) || fail "no file dialog opened"
+  timeout 5 xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+  sleep 0.3
+  # Over any name the panel suggests.
+  xdotool key ctrl+a
+  xdotool type --delay 30 "$1"
+  sleep 0.3
+  xdotool key Return
+  wait_until_gone "$dialog" 10
+  sleep 0.3
 }
 
 # sim_value ITEM_HEX [MARK]: the value of a setting or status item (two hex digits)

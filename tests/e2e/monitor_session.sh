@@ -1,5 +1,5 @@
 # Shared by the end-to-end tests of the monitor windows and the position read. Source
-# it after e2e_session.sh.
+# it after e2e_session.sh (which has sim_position and answer_file_dialog).
 
 # dial_point ANGLE RADIUS: the screen point at ANGLE degrees (counter-clockwise from
 # the right) and RADIUS pixels from the dial's centre.
@@ -8,15 +8,6 @@ dial_point() {
   read -r cx cy < <(widget_centre dialFace)
   awk -v cx="$cx" -v cy="$cy" -v a="$1" -v r="$2" \
     'BEGIN { t = a * atan2(0, -1) / 180; printf "%d %d\n", cx + r * cos(t), cy - r * sin(t) }'
-}
-
-# sim_position [MARK]: the position in the simulator's last position reply after MARK.
-sim_position() {
-  local reply
-  reply=$(lines_after "$SIM_LOG" "${1:-0}" | grep -E '^TX ff 06 97 ' | tail -n 1)
-  [ -n "$reply" ] || fail "the simulator sent no position reply"
-  set -- $reply
-  echo $((16#$5 * 256 + 16#$6))
 }
 
 # wait_for_servo_at POSITION MARK SECONDS: waits until the simulator, polled by the
@@ -28,19 +19,6 @@ wait_for_servo_at() {
     sleep 0.1
   done
   fail "the servo did not report position $1 within $3 s"
-}
-
-# answer_file_dialog PATH: types PATH into the file dialog that opens next and accepts it.
-answer_file_dialog() {
-  local dialog
-  dialog=$(wait_for_window 'Open|Save As|Save' 20) || fail "no file dialog opened"
-  timeout 5 xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-  sleep 0.3
-  xdotool type --delay 30 "$1"
-  sleep 0.3
-  xdotool key Return
-  wait_until_gone "$dialog" 10
-  sleep 0.3
 }
 
 # show_window TITLE KEY: opens a window with its shortcut in the main window and

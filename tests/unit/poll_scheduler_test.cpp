@@ -40,6 +40,7 @@ TEST(PollScheduler, WhenAPollGoes) {
         {"alert open", with([](auto& l) { l.alertOpen = true; }), {false, false}},
         {"confirmation open", with([](auto& l) { l.confirmationOpen = true; }), {false, false}},
         {"a user command goes first", with([](auto& l) { l.userCommandPending = true; }), {false, false}},
+        {"a check-up holds the line", with([](auto& l) { l.lineHeld = true; }), {false, false}},
         {"poll outstanding", with([](auto& l) { l.pollOutstanding = true; }), {false, false}},
         {"poll timed out: missed, next goes", with([](auto& l) { l.pollOutstanding = l.pollTimedOut = true; }),
          {true, true}},

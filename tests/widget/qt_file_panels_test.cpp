@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <filesystem>
@@ -49,6 +50,19 @@ TEST_F(QtPanels, TheChosenPathIsTheRealLocalPath) {
 
     answerNextPanel("");
     EXPECT_EQ(real.runFolderPanel().result, platform::kPanelCancel);
+}
+
+TEST_F(QtPanels, ASavePanelStartsWithTheSuggestedName) {
+    QString offered;
+    QTimer::singleShot(0, [&offered] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        const auto chosen = dialog->selectedFiles();
+        if (!chosen.isEmpty()) offered = QFileInfo(chosen.front()).fileName();
+        dialog->reject();
+    });
+    EXPECT_EQ(real.runSavePanel("html", "checkup-servo1-20261218-201500.html").result, platform::kPanelCancel);
+    EXPECT_EQ(offered, "checkup-servo1-20261218-201500.html");
 }
 
 }  // namespace

@@ -98,17 +98,17 @@ PanelAnswer ScriptedFilePanels::next() {
 }
 
 PanelAnswer ScriptedFilePanels::runOpenPanel(const std::vector<std::string>& allowedTypes) {
-    requests.push_back({"open", allowedTypes});
+    requests.push_back({"open", allowedTypes, {}});
     return next();
 }
 
-PanelAnswer ScriptedFilePanels::runSavePanel(const std::string& allowedType) {
-    requests.push_back({"save", {allowedType}});
+PanelAnswer ScriptedFilePanels::runSavePanel(const std::string& allowedType, const std::string& suggestedName) {
+    requests.push_back({"save", {allowedType}, suggestedName});
     return next();
 }
 
 PanelAnswer ScriptedFilePanels::runFolderPanel() {
-    requests.push_back({"folder", {}});
+    requests.push_back({"folder", {}, {}});
     return next();
 }
 

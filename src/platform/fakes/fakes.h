@@ -167,12 +167,13 @@ private:
 class ScriptedFilePanels : public FilePanels {
 public:
     PanelAnswer runOpenPanel(const std::vector<std::string>& allowedTypes) override;
-    PanelAnswer runSavePanel(const std::string& allowedType) override;
+    PanelAnswer runSavePanel(const std::string& allowedType, const std::string& suggestedName = {}) override;
     PanelAnswer runFolderPanel() override;
 
     struct Request {
         std::string kind;
         std::vector<std::string> allowedTypes;
+        std::string suggestedName;  // save panels only
     };
     std::vector<Request> requests;
     std::deque<PanelAnswer> answers;

@@ -36,11 +36,12 @@ PanelAnswer QtFilePanels::runOpenPanel(const std::vector<std::string>& allowedTy
     return run(dialog);
 }
 
-PanelAnswer QtFilePanels::runSavePanel(const std::string& allowedType) {
+PanelAnswer QtFilePanels::runSavePanel(const std::string& allowedType, const std::string& suggestedName) {
     QFileDialog dialog(parent_ ? parent_() : nullptr);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(nameFilter({allowedType}));
+    if (!suggestedName.empty()) dialog.selectFile(QString::fromStdString(suggestedName));
     // The program adds the extension itself, exactly once.
     dialog.setDefaultSuffix(QString());
     return run(dialog);

@@ -12,7 +12,7 @@ public:
     // `parent` returns the window the panel belongs to (may give nullptr).
     explicit QtFilePanels(QWidget* (*parent)() = nullptr) : parent_(parent) {}
     PanelAnswer runOpenPanel(const std::vector<std::string>& allowedTypes) override;
-    PanelAnswer runSavePanel(const std::string& allowedType) override;
+    PanelAnswer runSavePanel(const std::string& allowedType, const std::string& suggestedName = {}) override;
     PanelAnswer runFolderPanel() override;
 
 private:

@@ -1,0 +1,64 @@
+#include "checkup_ui/plan_form.h"
+
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QSpinBox>
+
+#include "platform/text_format.h"
+
+namespace kestrel::checkup_ui {
+namespace {
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+const checkup::CheckupPlan kDefaults;
+
+QSpinBox* spin(const char* name, int low, int high, int value) {
+    auto* box = new QSpinBox;
+    box->setObjectName(name);
+    box->setRange(low, high);
+    box->setValue(value);
+    return box;
+}
+
+}  // namespace
+
+PlanForm::PlanForm(QWidget* parent) : QGroupBox(parent) {
+    using platform::localized;
+    setTitle(qt(localized("checkup_plan")));
+    // The whole travel may be chosen; the defaults keep clear of the end stops, so a
+    // servo mounted in a robot is safe unless the user widens the range on purpose.
+    low_ = spin("rangelow", 0, kDefaults.high - 1, kDefaults.low);
+    high_ = spin("rangehigh", kDefaults.low + 1, 1023, kDefaults.high);
+    steps_ = spin("steps", 2, 64, kDefaults.steps);
+    hold_ = new QDoubleSpinBox;
+    hold_->setObjectName("hold");
+    hold_->setRange(0, 600);
+    hold_->setDecimals(1);
+    hold_->setSuffix(" s");
+    hold_->setValue(kDefaults.holdSeconds);
+    // Low stays below high whichever is changed.
+    connect(low_, &QSpinBox::valueChanged, this, [this](int low) { high_->setMinimum(low + 1); });
+    connect(high_, &QSpinBox::valueChanged, this, [this](int high) { low_->setMaximum(high - 1); });
+
+    auto* form = new QFormLayout(this);
+    form->addRow(qt(localized("checkup_range_low")), low_);
+    form->addRow(qt(localized("checkup_range_high")), high_);
+    form->addRow(qt(localized("checkup_steps")), steps_);
+    form->addRow(qt(localized("checkup_hold")), hold_);
+    auto* note = new QLabel(qt(localized("checkup_range_note")));
+    note->setWordWrap(true);
+    form->addRow(note);
+}
+
+checkup::CheckupPlan PlanForm::plan() const {
+    checkup::CheckupPlan plan;
+    plan.low = low_->value();
+    plan.high = high_->value();
+    plan.steps = steps_->value();
+    plan.holdSeconds = hold_->value();
+    return plan;
+}
+
+}  // namespace kestrel::checkup_ui
