@@ -36,6 +36,11 @@
 #include "app/connection_position_read.h"
 #include "app/link_observer.h"
 #include "app/platform_services.h"
+#include "app/repaint_pacer.h"
+#include "app/screen_fit.h"
+#include "app/app_style.h"
+#include "app/startup_tables.h"
+#include "platform/qt/qt_log_flush.h"
 #include "app/windows_ctrl.h"
 #include "dialogs/embedded_dialogs.h"
 #include "editor/view_controller.h"
@@ -55,11 +60,21 @@ namespace {
 
 constexpr double kExchangeMs = (50 + 7) * 10 / 115200.0 * 1000;  // one command and its reply: 4.95 ms
 
+double seconds(const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
+
+// The program's CPU time so far, user and kernel.
 double cpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double kernelCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return seconds(usage.ru_stime);
 }
 
 void runFor(std::chrono::milliseconds duration) {
@@ -92,6 +107,7 @@ public:
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    app::applyDarkStyle(application);
     QApplication::setOrganizationDomain("kestrel.local");
     QApplication::setApplicationName("kestrel-monitor-bench");
     const int seconds = argc > 1 ? std::max(70, std::atoi(argv[1])) : 600;
@@ -112,15 +128,21 @@ int main(int argc, char* argv[]) {
     app::CommandLine options;
     options.portDirs.push_back(folder.path().toStdString());
     app::installSerialAndNotificationServices(options);
+    platform::flushLogBeforeEachWait();
+    app::buildStartupTables();
 
     auto delegate = std::make_shared<app::AppDelegate>();
     app::WindowsCtrl window(*delegate);
     delegate->menus = window.menuOutlets();
     auto* editor = new editor::ViewController(&window);
     dialogs::embedDialogs(editor);
-    window.setCentralWidget(editor);
+    // Built as the program builds its main window: the editor in its scroll area, the
+    // window painted at most once per screen frame.
+    app::scrollableCentralWidget(window, editor);
     auto* monitor = new monitor::MonitorWindows(window, std::make_shared<platform::fakes::ScriptedFilePanels>());
     window.windowDidLoad();
+    app::fitWindowToScreen(window);
+    new app::RepaintPacer(&window);
     window.show();
     delegate->applicationDidFinishLaunching();
 
@@ -174,6 +196,7 @@ int main(int argc, char* argv[]) {
     runFor(std::chrono::seconds(60));
     const double rssAfterMinute = residentMiB();
     const double cpuAfterMinute = cpuSeconds();
+    const double kernelAfterMinute = kernelCpuSeconds();
     const auto minuteMark = Clock::now();
     double rssPeak = rssAfterMinute;
     for (int s = 60; s < seconds; s += 10) {
@@ -185,6 +208,7 @@ int main(int argc, char* argv[]) {
     const double wallAfterMinute = std::chrono::duration<double>(Clock::now() - minuteMark).count();
     const double cpuAll = cpuSeconds() - cpuAtStart;
     const double cpuRest = cpuSeconds() - cpuAfterMinute;
+    const double kernelRest = kernelCpuSeconds() - kernelAfterMinute;
     stop = true;
     user.join();
     app::removeLinkObserver(&presses);
@@ -209,6 +233,7 @@ int main(int argc, char* argv[]) {
                 " (target < 2)\n", rssAfterMinute, rssPeak, rssEnd, rssEnd - rssAfterMinute);
     std::printf("  CPU of one core: %.2f %% overall, %.2f %% after the first minute (target < 5)\n",
                 100.0 * cpuAll / wall, 100.0 * cpuRest / wallAfterMinute);
+    std::printf("    of which in the kernel %.2f %% after the first minute\n", 100.0 * kernelRest / wallAfterMinute);
     monitor->setPolling(false);
     sim.terminate();
     sim.waitForFinished();

@@ -24,7 +24,12 @@ QRect MonitorLine::textArea() const {
 
 QString MonitorLine::shownText() const {
     if (hasFocus()) return text();
-    return fontMetrics().elidedText(text(), Qt::ElideMiddle, textArea().width());
+    const int width = textArea().width();
+    Elision& last = lastElision_;
+    if (last.width != width || last.text != text() || last.font != font()) {
+        last = {text(), width, font(), fontMetrics().elidedText(text(), Qt::ElideMiddle, width)};
+    }
+    return last.shown;
 }
 
 void MonitorLine::paintEvent(QPaintEvent* event) {

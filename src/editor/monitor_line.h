@@ -5,7 +5,9 @@
 // sight; the tooltip holds the whole line, and once the field has the focus it shows
 // the line unelided to scroll through.
 
+#include <QFont>
 #include <QLineEdit>
+#include <QString>
 
 namespace kestrel::editor {
 
@@ -22,6 +24,16 @@ protected:
 
 private:
     QRect textArea() const;
+
+    // The last elision made: a frame shown again at the same width and in the same
+    // font is not measured anew on every paint.
+    struct Elision {
+        QString text;
+        int width = -1;
+        QFont font;
+        QString shown;
+    };
+    mutable Elision lastElision_;
 };
 
 }  // namespace kestrel::editor

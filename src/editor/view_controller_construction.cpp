@@ -6,6 +6,8 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "app/app_delegate.h"
@@ -40,6 +42,19 @@ struct PolicyChoices {
     QComboBox* Ui::ViewController::*box;
     std::vector<const char*> keys;  // the text keys of the values 0, 1, ...
 };
+
+// The views whose texts change with every exchange while the live monitor polls: the
+// TX and RX lines and the readings of items 16 to 20. Their texts reach the widgets
+// through the text pacer; every other view shows a new text at once.
+platform::TextPacing pacingOf(std::string_view key) {
+    constexpr std::string_view kLiveViews[] = {"TXcmd",           "RXcmd",
+                                               "StatusError_value", "StatusDetail_value",
+                                               "PresentVolt_value", "PresentTemp_value",
+                                               "PresentLoad_value"};
+    return std::find(std::begin(kLiveViews), std::end(kLiveViews), key) != std::end(kLiveViews)
+               ? platform::TextPacing::Paced
+               : platform::TextPacing::Immediate;
+}
 
 }  // namespace
 
@@ -169,7 +184,7 @@ void ViewController::registerViews() {
         {"PresentLoad_value", ui_->PresentLoad_value},
     };
     for (const auto& [key, widget] : entries) {
-        auto view = platform::widgetView(widget);
+        auto view = platform::widgetView(widget, pacingOf(key));
         views_[key] = view;
         // An entry is made once; a key that is taken already keeps its first view.
         if (!state::ObjectDictionaryArray.add(key, view)) logf("Registry key {} is taken; kept the first view", key);

@@ -17,6 +17,7 @@
 #include "monitor/live_plot.h"
 #include "monitor/monitor_settings.h"
 #include "monitor/qt_text.h"
+#include "monitor/text_line.h"
 #include "platform/text_format.h"
 
 namespace kestrel::monitor {
@@ -86,7 +87,7 @@ void LiveMonitorWindow::buildControls() {
     exportButton->setObjectName("export");
     exportButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     exportButton->setToolTip(qt(localized("monitor_export_csv_tooltip")));
-    counts_ = new QLabel;
+    counts_ = new TextLine;
     counts_->setObjectName("counts");
     counts_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 

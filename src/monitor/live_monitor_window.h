@@ -20,6 +20,8 @@ class QTimer;
 
 namespace kestrel::monitor {
 
+class TextLine;
+
 class LivePlot;
 
 // The polling the window switches. The poller belongs to the program, not to the
@@ -58,7 +60,7 @@ private:
     QSpinBox* rate_ = nullptr;
     QComboBox* window_ = nullptr;
     QCheckBox* pause_ = nullptr;
-    QLabel* counts_ = nullptr;
+    TextLine* counts_ = nullptr;
     QTimer* redrawTimer_ = nullptr;
     double countsSince_ = 0;
     std::uint64_t drawnAt_ = ~std::uint64_t{0};  // answered polls at the last redraw

@@ -3,7 +3,6 @@
 #include <QChart>
 #include <QChartView>
 #include <QCursor>
-#include <QLabel>
 #include <QLineSeries>
 #include <QPen>
 #include <QScatterSeries>
@@ -16,6 +15,7 @@
 #include <limits>
 
 #include "monitor/qt_text.h"
+#include "monitor/text_line.h"
 #include "platform/text_format.h"
 #include "protocol/status_decoding.h"
 
@@ -26,17 +26,19 @@ using platform::substituteObjects;
 
 namespace {
 
-// More points than a plot's width in pixels only costs time: longer windows are
-// thinned to this many, keeping each stretch's extreme so no peak is lost (the
-// minimum and maximum shown are over every sample).
+// More points than a plot's width in pixels only cost time (each redraw maps and
+// strokes every point): a window is thinned to one point per pixel of the plot area,
+// and never more than this many, keeping each stretch's extreme so no peak is lost
+// (the minimum and maximum shown are over every sample).
 constexpr std::size_t kMaxDrawnPoints = 600;
+constexpr std::size_t kMinDrawnPoints = 50;
 
 }  // namespace
 
 LivePlot::LivePlot(const QString& title, Value value, QWidget* parent)
     : QWidget(parent), title_(title), value_(value) {
     setObjectName(title);
-    caption_ = new QLabel(title);
+    caption_ = new TextLine(title);
     caption_->setObjectName("caption");
     // A new text must not lay the window out again.
     caption_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -67,6 +69,16 @@ LivePlot::LivePlot(const QString& title, Value value, QWidget* parent)
     QPen pen(QColor(88, 166, 255), 1);
     pen.setCosmetic(true);
     line_->setPen(pen);
+    // The grid, axis and tick lines in hairline pens (width 0): the same one-pixel
+    // lines, but a scene item with a wider pen finds its bounds by stroking its shape,
+    // for every line on every frame.
+    for (QValueAxis* axis : {axisX_, axisY_}) {
+        QPen grid = axis->gridLinePen(), minor = axis->minorGridLinePen(), line = axis->linePen();
+        for (QPen* pen : {&grid, &minor, &line}) pen->setWidth(0);
+        axis->setGridLinePen(grid);
+        axis->setMinorGridLinePen(minor);
+        axis->setLinePen(line);
+    }
     for (auto* series : std::initializer_list<QXYSeries*>{line_, marks_}) {
         series->attachAxis(axisX_);
         series->attachAxis(axisY_);
@@ -89,7 +101,8 @@ void LivePlot::draw(const BoundedRing<Sample>& samples, double now, int windowSe
     // The ring is in time order: find the window's first sample from the end.
     while (first > 0 && samples[first - 1].seconds >= from) --first;
     const std::size_t count = samples.size() - first;
-    const std::size_t stride = std::max<std::size_t>(1, (count + kMaxDrawnPoints - 1) / kMaxDrawnPoints);
+    const std::size_t most = drawnPointsAtMost();
+    const std::size_t stride = std::max<std::size_t>(1, (count + most - 1) / most);
 
     QList<QPointF> points;
     QList<QPointF> marks;
@@ -133,6 +146,12 @@ void LivePlot::draw(const BoundedRing<Sample>& samples, double now, int windowSe
     caption_->setText(qt(substituteObjects(localized("monitor_plot_summary"),
                                            {title_.toStdString(), std::to_string(value_(samples.back())),
                                             std::to_string(low), std::to_string(high)})));
+}
+
+std::size_t LivePlot::drawnPointsAtMost() const {
+    const auto width = static_cast<std::size_t>(std::max(0.0, view_->chart()->plotArea().width()));
+    // A plot not laid out yet has no width to go by.
+    return width == 0 ? kMaxDrawnPoints : std::clamp(width, kMinDrawnPoints, kMaxDrawnPoints);
 }
 
 QString LivePlot::summary() const { return caption_->text(); }

@@ -5,13 +5,13 @@
 
 #include <QWidget>
 
+#include <cstddef>
 #include <utility>
 #include <vector>
 
 #include "monitor/bounded_ring.h"
 #include "monitor/sample.h"
 
-class QLabel;
 
 class QChartView;
 class QLineSeries;
@@ -19,6 +19,8 @@ class QScatterSeries;
 class QValueAxis;
 
 namespace kestrel::monitor {
+
+class TextLine;
 
 class LivePlot : public QWidget {
     Q_OBJECT
@@ -34,11 +36,12 @@ public:
     int markCount() const;
 
 private:
+    std::size_t drawnPointsAtMost() const;
     void showMarkTip(const QPointF& point, bool entered);
 
     QString title_;
     Value value_;
-    QLabel* caption_ = nullptr;
+    TextLine* caption_ = nullptr;
     QChartView* view_ = nullptr;
     QLineSeries* line_ = nullptr;
     QScatterSeries* marks_ = nullptr;

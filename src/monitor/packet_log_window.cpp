@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -20,8 +19,10 @@
 #include <algorithm>
 
 #include "app/atomic_file.h"
+#include "monitor/cached_text_delegate.h"
 #include "monitor/packet_log_model.h"
 #include "monitor/qt_text.h"
+#include "monitor/text_line.h"
 #include "platform/text_format.h"
 
 namespace kestrel::monitor {
@@ -84,6 +85,7 @@ void PacketLogWindow::buildControls() {
     table_ = new QTableView;
     table_->setObjectName("packets");
     table_->setModel(model_);
+    table_->setItemDelegate(new CachedTextDelegate(table_));
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table_->verticalHeader()->hide();
@@ -93,7 +95,7 @@ void PacketLogWindow::buildControls() {
     table_->setColumnWidth(PacketLogModel::Dir, 40);
     table_->setColumnWidth(PacketLogModel::Kind, 70);
     table_->setColumnWidth(PacketLogModel::Bytes, 260);
-    status_ = new QLabel;
+    status_ = new TextLine;
     status_->setObjectName("status");
 
     auto* controls = new QHBoxLayout;

@@ -11,12 +11,13 @@
 
 class QCheckBox;
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QTableView;
 class QTimer;
 
 namespace kestrel::monitor {
+
+class TextLine;
 
 class PacketLogModel;
 
@@ -46,7 +47,7 @@ private:
     QComboBox* kind_ = nullptr;
     QLineEdit* search_ = nullptr;
     QCheckBox* pause_ = nullptr;
-    QLabel* status_ = nullptr;
+    TextLine* status_ = nullptr;
     QTimer* refreshTimer_ = nullptr;
 };
 

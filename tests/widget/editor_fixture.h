@@ -15,6 +15,7 @@
 #include "app/startup_tables.h"
 #include "editor/view_controller.h"
 #include "platform/fakes/fakes.h"
+#include "platform/qt/qt_text_pacer.h"
 #include "state/shared_state.h"
 
 namespace kestrel::widget_tests {
@@ -40,7 +41,9 @@ public:  // open to the table-driven cases
         return widget;
     }
 
+    // What the widget shows once the paced texts are handed over.
     QString text(const char* name) const {
+        platform::TextPacer::instance().flush();
         if (auto* edit = editor->findChild<QLineEdit*>(name)) return edit->text();
         return {};
     }

@@ -4,17 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QChartView>
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QTableView>
+#include <QVBoxLayout>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
+#include "monitor/cached_text_delegate.h"
 #include "monitor/live_monitor_window.h"
 #include "monitor/monitor_settings.h"
 #include "monitor/window_places.h"
@@ -22,6 +29,7 @@
 #include "monitor/packet_log.h"
 #include "monitor/packet_log_model.h"
 #include "monitor/packet_log_window.h"
+#include "monitor/text_line.h"
 #include "platform/fakes/fakes.h"
 #include "platform/strings_file.h"
 
@@ -113,7 +121,7 @@ TEST_F(PacketLogWindowTest, TheCountsLineFillsInItsNumbers) {
     PacketLogWindow shown(small, fakes_panels());
     for (int i = 0; i < 5; ++i) small.noiseDropped(1);
     shown.show();
-    auto* status = shown.findChild<QLabel*>("status");
+    auto* status = shown.findChild<TextLine*>("status");
     auto* pause = shown.findChild<QAbstractButton*>("pause");
     ASSERT_TRUE(status && pause);
     EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() == "3 entries, 3 shown, 2 oldest dropped"; }, 2000))
@@ -221,6 +229,7 @@ TEST(MonitorWindowTexts, ComeFromTheStringsTable) {
         QStringList texts = {window->windowTitle()};
         for (auto* widget : window->findChildren<QWidget*>()) texts << widget->toolTip();
         for (auto* label : window->findChildren<QLabel*>()) texts << label->text();
+        for (auto* line : window->findChildren<TextLine*>()) texts << line->text();
         for (auto* button : window->findChildren<QAbstractButton*>()) texts << button->text();
         for (auto* edit : window->findChildren<QLineEdit*>()) texts << edit->placeholderText();
         for (auto* spin : window->findChildren<QSpinBox*>()) texts << spin->suffix();
@@ -241,6 +250,100 @@ TEST(MonitorWindowTexts, ComeFromTheStringsTable) {
         }
         EXPECT_GT(marked, 10) << "the windows' texts were not found";
     }
+}
+
+}  // namespace
+}  // namespace kestrel::monitor
+
+namespace kestrel::monitor {
+namespace {
+
+TEST(LivePlotTest, ThinsALongWindowToOnePointPerPixelAndKeepsItsExtremes) {
+    platform::fakes::FakeServices fakes;
+    useEnglishTexts(fakes);
+    BoundedRing<Sample> samples(3000);
+    for (int i = 0; i < 3000; ++i) {
+        Sample s;
+        s.seconds = i * 0.05;
+        s.position = i == 1234 ? 1000 : 500 + i % 7;
+        samples.push(s);
+    }
+    LivePlot plot("Position", [](const Sample& s) { return s.position; });
+    plot.resize(400, 240);
+    plot.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plot));
+    const double width = plot.findChild<QChartView*>()->chart()->plotArea().width();
+    ASSERT_GT(width, 50);
+
+    plot.draw(samples, 150, 300);
+    EXPECT_LE(plot.pointCount(), static_cast<int>(width) + 1);
+    EXPECT_GE(plot.pointCount(), static_cast<int>(width) / 2);
+    EXPECT_EQ(plot.summary(), "Position   now 503   min 500   max 1000");
+}
+
+}  // namespace
+}  // namespace kestrel::monitor
+
+namespace kestrel::monitor {
+namespace {
+
+TEST(CachedTextDelegateTest, LaysACellTextOutOnceAndKeepsABoundedNumber) {
+    QStandardItemModel model(CachedTextDelegate::kMaxCachedTexts + 10, 1);
+    for (int row = 0; row < model.rowCount(); ++row) model.setItem(row, new QStandardItem(QString("row %1").arg(row)));
+    QTableView table;
+    table.setModel(&model);
+    CachedTextDelegate delegate;
+    QImage canvas(200, 20, QImage::Format_ARGB32);
+    QPainter painter(&canvas);
+    QStyleOptionViewItem option;
+    option.initFrom(&table);
+    option.rect = QRect(0, 0, 200, 20);
+    auto paintRow = [&](int row) { delegate.paint(&painter, option, model.index(row, 0)); };
+
+    paintRow(0);
+    paintRow(0);
+    EXPECT_EQ(delegate.cachedTexts(), 1);
+    for (int row = 0; row < model.rowCount(); ++row) paintRow(row);
+    EXPECT_LE(delegate.cachedTexts(), CachedTextDelegate::kMaxCachedTexts);
+    option.rect.setWidth(120);  // a narrower column is a new layout of the same text
+    const auto before = delegate.cachedTexts();
+    paintRow(1);
+    EXPECT_EQ(delegate.cachedTexts(), before + 1);
+}
+
+}  // namespace
+}  // namespace kestrel::monitor
+
+namespace kestrel::monitor {
+namespace {
+
+// Counts the layout passes a window is asked for.
+struct LayoutRequests : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest) ++count;
+        return false;
+    }
+};
+
+TEST(TextLineTest, ANewTextRepaintsTheLineWithoutALayoutPass) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* line = new TextLine("polls sent 1");
+    layout->addWidget(line);
+    layout->addWidget(new QWidget);
+    window.resize(300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    LayoutRequests requests;
+    window.installEventFilter(&requests);
+
+    line->setText("polls sent 2, answered 2, missed 0   achieved 19.8 polls/s");
+    QApplication::processEvents();
+    EXPECT_EQ(line->text(), "polls sent 2, answered 2, missed 0   achieved 19.8 polls/s");
+    EXPECT_EQ(requests.count, 0);
+    EXPECT_EQ(line->height(), line->fontMetrics().height());
 }
 
 }  // namespace

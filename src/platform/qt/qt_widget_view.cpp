@@ -1,5 +1,7 @@
 #include "platform/qt/qt_widget_view.h"
 
+#include "platform/qt/qt_text_pacer.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
@@ -27,7 +29,7 @@ QString colorDeclaration(TextColor color) {
 
 }  // namespace
 
-QtWidgetView::QtWidgetView(QWidget* widget) : widget_(widget) {
+QtWidgetView::QtWidgetView(QWidget* widget, TextPacing pacing) : widget_(widget), pacing_(pacing) {
     if (!widget) return;
     ownStyleSheet_ = widget->styleSheet();
     appliedStyleSheet_ = ownStyleSheet_;
@@ -35,7 +37,12 @@ QtWidgetView::QtWidgetView(QWidget* widget) : widget_(widget) {
     if (auto* label = qobject_cast<QLabel*>(widget)) label->setTextFormat(Qt::PlainText);
 }
 
+QtWidgetView::~QtWidgetView() {
+    if (heldText_) TextPacer::instance().forget(this);
+}
+
 std::string QtWidgetView::text() const {
+    if (heldText_ && widget_) return heldText_->toStdString();
     QWidget* w = widget_;
     if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text().toStdString();
     if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentText().toStdString();
@@ -47,8 +54,23 @@ std::string QtWidgetView::text() const {
 }
 
 void QtWidgetView::setText(const std::string& text) {
+    if (pacing_ == TextPacing::Paced && widget_) {
+        heldText_ = toQt(text);
+        TextPacer::instance().submit(this, [this] { showHeldText(); });
+        return;
+    }
+    showText(toQt(text));
+}
+
+void QtWidgetView::showHeldText() {
+    if (!heldText_) return;
+    const QString value = std::move(*heldText_);
+    heldText_.reset();
+    showText(value);
+}
+
+void QtWidgetView::showText(const QString& value) {
     QWidget* w = widget_;
-    const QString value = toQt(text);
     // A text set again as it stands changes nothing; setting it would lay it out anew.
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         if (edit->text() != value) edit->setText(value);
@@ -120,6 +142,8 @@ void QtWidgetView::setTextColor(TextColor color) {
     appliedStyleSheet_ = sheet;
 }
 
-std::shared_ptr<View> widgetView(QWidget* widget) { return std::make_shared<QtWidgetView>(widget); }
+std::shared_ptr<View> widgetView(QWidget* widget, TextPacing pacing) {
+    return std::make_shared<QtWidgetView>(widget, pacing);
+}
 
 }  // namespace kestrel::platform

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 #include "platform/view.h"
 
@@ -14,9 +15,16 @@ class QWidget;
 
 namespace kestrel::platform {
 
+// How a view's new texts reach its widget: at once, or through the text pacer (for
+// texts that change faster than the eye follows them).
+enum class TextPacing { Immediate, Paced };
+
 class QtWidgetView : public View {
 public:
-    explicit QtWidgetView(QWidget* widget);
+    explicit QtWidgetView(QWidget* widget, TextPacing pacing = TextPacing::Immediate);
+    ~QtWidgetView() override;
+    QtWidgetView(const QtWidgetView&) = delete;
+    QtWidgetView& operator=(const QtWidgetView&) = delete;
 
     std::string text() const override;
     void setText(const std::string& text) override;
@@ -32,7 +40,13 @@ public:
     QWidget* widget() const { return widget_; }
 
 private:
+    void showText(const QString& value);
+    void showHeldText();
+
     QPointer<QWidget> widget_;
+    TextPacing pacing_;
+    // A paced text not handed to the widget yet; text() answers with it meanwhile.
+    std::optional<QString> heldText_;
     QString ownStyleSheet_;  // the widget's own style sheet before any colour change
     TextColor color_ = TextColor::Default;
     QString appliedStyleSheet_;  // the sheet setTextColor last gave the widget
@@ -40,6 +54,6 @@ private:
     QString shownToolTip_;   // what the widget was given for it (escaped when needed)
 };
 
-std::shared_ptr<View> widgetView(QWidget* widget);
+std::shared_ptr<View> widgetView(QWidget* widget, TextPacing pacing = TextPacing::Immediate);
 
 }  // namespace kestrel::platform
