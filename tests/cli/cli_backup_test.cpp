@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "cli/child_process.h"
+#include "cli/file_text.h"
 #include "protocol/settings_snapshot.h"
 
 namespace kestrel::test {
@@ -19,13 +20,6 @@ std::string readSettings(const std::string& port) {
     std::vector<std::string> args{"--port", port, "read"};
     args.insert(args.end(), kSettingItems.begin(), kSettingItems.end());
     return runCli(args).out;
-}
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 void writeFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }

@@ -14,16 +14,10 @@
 
 #include "checkup/checkup_report.h"
 #include "cli/child_process.h"
+#include "cli/file_text.h"
 
 namespace kestrel::test {
 namespace {
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // One short plan for every row: from the start position 512 to 250 (262 units) and
 // then to 650 (400 units), held for 1 s. Why each fault trips only its own check

@@ -8,17 +8,11 @@
 #include <sstream>
 
 #include "cli/child_process.h"
+#include "cli/file_text.h"
 #include "protocol/settings_snapshot.h"
 
 namespace kestrel::test {
 namespace {
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The shell block that follows `marker` in the README.
 std::string readmeBlock(const std::string& marker) {

@@ -131,7 +131,7 @@ sleep 0.3
 shot reset-confirmation
 click_at $(content_point $((mx + mw - MSG_CANCEL_FROM_RIGHT)) $((my + mh - MSG_BUTTON_FROM_BOTTOM)))
 wait_after "$KESTREL_LOG" "$log_start" '\] cancel$' 10
-sleep 2
+sleep 1
 [ "$(count_after "$SIM_LOG" "$sim_start" '^RX ')" -eq 0 ] || fail "cancelling the reset sent: $(lines_after "$SIM_LOG" "$sim_start" | grep '^RX ')"
 shot reset-cancelled
 

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 #include "app/windows_ctrl.h"
 #include "dialogs/embedded_dialogs.h"
@@ -78,8 +79,12 @@ protected:
         SCOPED_TRACE(name);
         waitForIdleBetweenPolls();
         const int before = pollsWritten;
+        pollsWhenClosing.reset();
         open();
-        EXPECT_EQ(pollsWritten, before) << "a poll went while it was open";
+        // Counted as the modal state ends where the closing is timed: the turn of the
+        // event loop that closes a message box may run a poll timer that fell due at
+        // the same moment, and a poll after the close is allowed.
+        EXPECT_EQ(pollsWhenClosing.value_or(pollsWritten), before) << "a poll went while it was open";
         EXPECT_TRUE(QTest::qWaitFor([&] { return pollsWritten > before; }, 2000)) << "the polls did not resume";
     }
 
@@ -91,19 +96,21 @@ protected:
     sim::Mcu mcu{sim::McuSetup{}, servo};
     monitor::MonitorWindows* monitors = nullptr;
     int pollsWritten = 0;
+    std::optional<int> pollsWhenClosing;
+
+    // Closes the modal window on top after kModalMs, noting the polls written so far.
+    void closeModalLater() {
+        QTimer::singleShot(kModalMs, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            ASSERT_NE(modal, nullptr);
+            pollsWhenClosing = pollsWritten;
+            QTest::keyClick(modal, Qt::Key_Escape);
+        });
+    }
 };
 
-// Closes the modal window on top after kModalMs.
-void closeModalLater() {
-    QTimer::singleShot(kModalMs, [] {
-        QWidget* modal = QApplication::activeModalWidget();
-        ASSERT_NE(modal, nullptr);
-        QTest::keyClick(modal, Qt::Key_Escape);
-    });
-}
-
 TEST_F(MonitorLineStates, NoPollGoesWhileAnAlertIsOpen) {
-    expectNoPollWhile("the platform's alert presenter", [] {
+    expectNoPollWhile("the platform's alert presenter", [this] {
         closeModalLater();
         platform::QtAlertPresenter().runModal({"SetOK", "", {"OK"}});
     });

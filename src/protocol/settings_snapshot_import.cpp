@@ -1,0 +1,179 @@
+// The snapshots' JSON file, read and checked field by field.
+#include <fmt/format.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "protocol/settings_snapshot.h"
+#include "protocol/settings_snapshot_fields.h"
+
+namespace kestrel::protocol {
+
+using nlohmann::json;
+using snapshot_fields::itemKey;
+using snapshot_fields::rangeProblem;
+
+namespace {
+
+// Finds where parsing stopped: a second pass that builds nothing and keeps the byte
+// the parser reports with its error (number overflows carry no place of their own).
+struct ErrorPosition : nlohmann::json_sax<json> {
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override {
+        byte = position;
+        return false;
+    }
+    std::size_t byte = 0;
+};
+
+// "line L, column C" of the byte the parser stopped at (it counts bytes read).
+std::string linePosition(std::string_view text, std::size_t byte) {
+    const std::size_t end = std::min(byte > 0 ? byte - 1 : 0, text.size());
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < end; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return fmt::format("line {}, column {}", line, column);
+}
+
+// A field error: thrown while a file is read, caught once at the top.
+struct FieldError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void fieldError(const std::string& field, const std::string& problem) {
+    throw FieldError(fmt::format("{}: {}", field, problem));
+}
+
+const json& member(const json& object, const std::string& where, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end()) fieldError(where.empty() ? key : where + "." + key, "missing");
+    return *it;
+}
+
+void onlyMembers(const json& object, const std::string& where, std::initializer_list<const char*> known) {
+    for (const auto& entry : object.items()) {
+        const std::string& key = entry.key();
+        if (std::none_of(known.begin(), known.end(), [&key](const char* k) { return key == k; })) {
+            fieldError(where.empty() ? key : where + "." + key, "unknown field");
+        }
+    }
+}
+
+std::int64_t integer(const json& value, const std::string& field) {
+    if (!value.is_number_integer()) fieldError(field, "expected a whole number");
+    if (value.is_number_unsigned()) {
+        const auto u = value.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(INT64_MAX)) fieldError(field, "the number is too large");
+        return static_cast<std::int64_t>(u);
+    }
+    return value.get<std::int64_t>();
+}
+
+std::int32_t settingValue(const json& value, const std::string& field, int item) {
+    const std::int64_t number = integer(value, field);
+    if (const std::string problem = rangeProblem(item, number); !problem.empty()) fieldError(field, problem);
+    return static_cast<std::int32_t>(number);
+}
+
+SettingsSnapshot readSnapshot(const json& entry, const std::string& where) {
+    if (!entry.is_object()) fieldError(where, "expected an object");
+    onlyMembers(entry, where, {"name", "taken", "servoId", "settings"});
+    SettingsSnapshot snapshot;
+
+    const json& name = member(entry, where, "name");
+    if (!name.is_string()) fieldError(where + ".name", "expected a text");
+    snapshot.name = name.get<std::string>();
+    if (auto problem = nameProblem(snapshot.name)) fieldError(where + ".name", *problem);
+
+    const json& taken = member(entry, where, "taken");
+    if (!taken.is_string()) fieldError(where + ".taken", "expected a text");
+    const auto time = parseTakenTime(taken.get<std::string>());
+    if (!time) fieldError(where + ".taken", "expected a UTC time such as 2026-12-18T17:40:05Z");
+    snapshot.taken = *time;
+
+    snapshot.servoId = settingValue(member(entry, where, "servoId"), where + ".servoId", 1);
+
+    const json& settings = member(entry, where, "settings");
+    const std::string settingsWhere = where + ".settings";
+    if (!settings.is_object()) fieldError(settingsWhere, "expected an object");
+    for (const auto& [key, value] : settings.items()) {
+        bool known = false;
+        for (int item = 1; item <= kSnapshotSettingCount; ++item) known = known || key == itemKey(item);
+        if (!known) fieldError(fmt::format("{}.\"{}\"", settingsWhere, key), "not a setting item (1 to 15)");
+    }
+    for (int item = 1; item <= kSnapshotSettingCount; ++item) {
+        const std::string field = fmt::format("{}.\"{}\"", settingsWhere, item);
+        const auto it = settings.find(itemKey(item));
+        if (it == settings.end()) fieldError(field, "missing");
+        snapshot.settings[static_cast<std::size_t>(item - 1)] = settingValue(*it, field, item);
+    }
+    return snapshot;
+}
+
+std::vector<SettingsSnapshot> readFile(const json& file) {
+    if (!file.is_object()) fieldError("(top level)", "expected an object");
+    onlyMembers(file, "", {"format", "version", "snapshots"});
+    const json& format = member(file, "", "format");
+    if (!format.is_string() || format.get<std::string>() != kSnapshotFileFormat) {
+        fieldError("format", fmt::format("expected \"{}\"", kSnapshotFileFormat));
+    }
+    const std::int64_t version = integer(member(file, "", "version"), "version");
+    if (version != kSnapshotFileVersion) {
+        fieldError("version", fmt::format("version {} is not supported (this Kestrel reads version {})", version,
+                                          kSnapshotFileVersion));
+    }
+    const json& list = member(file, "", "snapshots");
+    if (!list.is_array()) fieldError("snapshots", "expected a list");
+    std::vector<SettingsSnapshot> snapshots;
+    for (std::size_t i = 0; i < list.size(); ++i) snapshots.push_back(readSnapshot(list[i], fmt::format("snapshots[{}]", i)));
+    return snapshots;
+}
+
+}  // namespace
+
+SnapshotImport importSnapshotsJson(std::string_view text) {
+    json file;
+    try {
+        file = json::parse(text.begin(), text.end());
+    } catch (const json::parse_error& error) {
+        // The library's message reads "[json.exception...] parse error at line 3,
+        // column 5: syntax error ..."; keep it from the line on.
+        std::string what = error.what();
+        static constexpr std::string_view kLead = "parse error at ";
+        if (const auto cut = what.find(kLead); cut != std::string::npos) what = what.substr(cut + kLead.size());
+        return {{}, what};
+    } catch (const json::exception& error) {
+        // Any other parser failure (a number beyond every range): say where it is.
+        ErrorPosition where;
+        json::sax_parse(text.begin(), text.end(), &where);
+        std::string what = error.what();
+        if (const auto cut = what.find("] "); cut != std::string::npos) what = what.substr(cut + 2);
+        return {{}, fmt::format("{}: {}", linePosition(text, where.byte), what)};
+    }
+    try {
+        return {readFile(file), std::nullopt};
+    } catch (const FieldError& error) {
+        return {{}, error.what()};
+    }
+}
+
+}  // namespace kestrel::protocol
