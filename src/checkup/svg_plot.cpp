@@ -70,14 +70,14 @@ std::vector<double> ticks(const Bounds& b) {
 
 class Frame {
 public:
-    Frame(const PlotSpec& spec, Bounds x, Bounds y)
-        : x_(x), y_(y), left_(kMarginLeft), top_(kMarginTop), width_(std::max(1, spec.width - kMarginLeft - kMarginRight)),
-          height_(std::max(1, spec.height - kMarginTop - kMarginBottom)) {}
+    Frame(const PlotFigure& figure, Bounds x, Bounds y)
+        : x_(x), y_(y), left_(kMarginLeft), top_(kMarginTop), width_(std::max(1, figure.width - kMarginLeft - kMarginRight)),
+          height_(std::max(1, figure.height - kMarginTop - kMarginBottom)) {}
 
     double px(double v) const { return left_ + (v - x_.low) / (x_.high - x_.low) * width_; }
     double py(double v) const { return top_ + height_ - (v - y_.low) / (y_.high - y_.low) * height_; }
 
-    std::string axes(const PlotSpec& spec) const {
+    std::string axes(const PlotFigure& figure) const {
         std::string out = fmt::format(R"(<rect x="{}" y="{}" width="{}" height="{}" fill="none" stroke="#888"/>)", left_,
                                       top_, width_, height_);
         for (double v : ticks(x_)) {
@@ -93,9 +93,9 @@ public:
                                fmt::format("{:g}", v));
         }
         out += fmt::format(R"(<text x="{}" y="{}" text-anchor="middle">{}</text>)", left_ + width_ / 2,
-                           top_ + height_ + 32, escapeMarkup(spec.xLabel));
+                           top_ + height_ + 32, escapeMarkup(figure.xLabel));
         out += fmt::format(R"svg(<text x="12" y="{}" text-anchor="middle" transform="rotate(-90 12 {})">{}</text>)svg",
-                           top_ + height_ / 2, top_ + height_ / 2, escapeMarkup(spec.yLabel));
+                           top_ + height_ / 2, top_ + height_ / 2, escapeMarkup(figure.yLabel));
         return out;
     }
 
@@ -164,9 +164,9 @@ std::string escapeMarkup(std::string_view text) {
     return out;
 }
 
-std::string svgPlot(const PlotSpec& spec) {
+std::string svgPlot(const PlotFigure& figure) {
     Bounds x, y;
-    for (const auto& series : spec.series) {
+    for (const auto& series : figure.series) {
         for (const auto& [px, py] : series.points) {
             if (std::isfinite(px) && std::isfinite(py)) x.take(px), y.take(py);
         }
@@ -179,14 +179,14 @@ std::string svgPlot(const PlotSpec& spec) {
     const double room = (y.high - y.low) * 0.05;
     y.low -= room;
     y.high += room;
-    const Frame frame(spec, x, y);
+    const Frame frame(figure, x, y);
     std::string out = fmt::format(
         R"(<svg width="{0}" height="{1}" viewBox="0 0 {0} {1}" font-family="sans-serif" font-size="11">)",
-        spec.width, spec.height);
-    out += fmt::format(R"(<title>{}</title>)", escapeMarkup(spec.title));
-    out += frame.axes(spec);
-    for (const auto& series : spec.series) out += frame.line(series);
-    out += frame.legend(spec.series);
+        figure.width, figure.height);
+    out += fmt::format(R"(<title>{}</title>)", escapeMarkup(figure.title));
+    out += frame.axes(figure);
+    for (const auto& series : figure.series) out += frame.line(series);
+    out += frame.legend(figure.series);
     out += "</svg>";
     return out;
 }

@@ -17,7 +17,7 @@ struct PlotSeries {
     bool stepped = false;  // drawn as a staircase (a target held until the next one)
 };
 
-struct PlotSpec {
+struct PlotFigure {
     std::string title;
     std::string xLabel;
     std::string yLabel;
@@ -26,7 +26,7 @@ struct PlotSpec {
     std::vector<PlotSeries> series;
 };
 
-std::string svgPlot(const PlotSpec& spec);
+std::string svgPlot(const PlotFigure& figure);
 
 // Text made safe for HTML and SVG content and attribute values: & < > " ' escaped,
 // control characters other than tab and line breaks dropped, bytes that are not

@@ -132,8 +132,8 @@ TEST(CheckupReport, HtmlEscapesEveryTextAndStandsAlone) {
 }
 
 TEST(CheckupReport, PlotWriterEscapesItsTextsAndSurvivesEmptyAndFlatSeries) {
-    checkup::PlotSpec spec{"<t>", "x&", "\"y\"", 300, 120, {{"a<b", "red\" onload=\"x", {{0, 5}, {1, 5}}, true}, {"empty", "#000", {}, false}}};
-    const std::string svg = checkup::svgPlot(spec);
+    checkup::PlotFigure figure{"<t>", "x&", "\"y\"", 300, 120, {{"a<b", "red\" onload=\"x", {{0, 5}, {1, 5}}, true}, {"empty", "#000", {}, false}}};
+    const std::string svg = checkup::svgPlot(figure);
     EXPECT_EQ(svg.find("<t>"), std::string::npos);
     EXPECT_EQ(svg.find("onload=\""), std::string::npos);
     EXPECT_NE(svg.find("a&lt;b"), std::string::npos);
