@@ -29,12 +29,11 @@
 #include "app/builtin_strings.h"
 #include "app/repaint_pacer.h"
 #include "app/resource_paths.h"
+#include "app/editor_window.h"
 #include "app/screen_fit.h"
 #include "app/startup_tables.h"
 #include "app/windows_ctrl.h"
 #include "chain_timing.h"
-#include "dialogs/embedded_dialogs.h"
-#include "editor/view_controller.h"
 #include "platform/fakes/fakes.h"
 #include "platform/posix/system_log.h"
 #include "platform/qt/qt_log_flush.h"
@@ -136,9 +135,7 @@ int main(int argc, char* argv[]) {
     auto delegate = std::make_shared<app::AppDelegate>();
     app::WindowsCtrl window(*delegate);
     delegate->menus = window.menuOutlets();
-    auto* editor = new editor::ViewController(&window);
-    dialogs::embedDialogs(editor);
-    app::scrollableCentralWidget(window, editor);
+    QWidget* editor = app::buildEditorContent(window);
     window.windowDidLoad();
     app::fitWindowToScreen(window);
     new app::RepaintPacer(&window);

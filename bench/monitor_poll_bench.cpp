@@ -33,6 +33,7 @@
 #include "bench_support.h"
 #include "app/app_delegate.h"
 #include "app/command_line.h"
+#include "app/editor_window.h"
 #include "app/connection_position_read.h"
 #include "app/link_observer.h"
 #include "app/platform_services.h"
@@ -42,8 +43,6 @@
 #include "app/startup_tables.h"
 #include "platform/qt/qt_log_flush.h"
 #include "app/windows_ctrl.h"
-#include "dialogs/embedded_dialogs.h"
-#include "editor/view_controller.h"
 #include "monitor/live_monitor_window.h"
 #include "monitor/monitor_windows.h"
 #include "platform/fakes/fakes.h"
@@ -134,11 +133,9 @@ int main(int argc, char* argv[]) {
     auto delegate = std::make_shared<app::AppDelegate>();
     app::WindowsCtrl window(*delegate);
     delegate->menus = window.menuOutlets();
-    auto* editor = new editor::ViewController(&window);
-    dialogs::embedDialogs(editor);
     // Built as the program builds its main window: the editor in its scroll area, the
     // window painted at most once per screen frame.
-    app::scrollableCentralWidget(window, editor);
+    app::buildEditorContent(window);
     auto* monitor = new monitor::MonitorWindows(window, std::make_shared<platform::fakes::ScriptedFilePanels>());
     window.windowDidLoad();
     app::fitWindowToScreen(window);

@@ -17,20 +17,17 @@
 #include "app/application_id.h"
 #include "app/builtin_strings.h"
 #include "app/command_line.h"
+#include "app/editor_window.h"
 #include "app/platform_services.h"
 #include "app/remembered_settings.h"
 #include "app/repaint_pacer.h"
 #include "app/resource_paths.h"
 #include "app/screen_fit.h"
 #include "app/simulator_launcher.h"
-#include "app/snapshot_fields.h"
 #include "app/startup_tables.h"
 #include "app/windows_ctrl.h"
 #include "checkup_ui/checkup_windows.h"
 #include "dialogs/about.h"
-#include "dialogs/embedded_dialogs.h"
-#include "editor/setting_validation.h"
-#include "editor/view_controller.h"
 #include "monitor/monitor_windows.h"
 #include "platform/posix/system_log.h"
 #include "platform/qt/qt_alert_presenter.h"
@@ -163,12 +160,7 @@ int main(int argc, char* argv[]) {
     auto delegate = std::make_shared<app::AppDelegate>();
     app::WindowsCtrl window(*delegate);
     delegate->menus = window.menuOutlets();
-    auto* editor = new editor::ViewController(&window);
-    dialogs::embedDialogs(editor);
-    // Snapshots loaded into the setting fields are checked as if the user typed them.
-    app::setSettingEntryCheck(
-        [](const std::string& identifier, platform::View& field) { editor::settingEntered(identifier, field); });
-    app::scrollableCentralWidget(window, editor);
+    app::buildEditorContent(window);
     QObject::connect(window.aboutAction(), &QAction::triggered, &window,
                      [&window] { dialogs::showAboutPanel(&window); });
     connectToolsMenu(window);
