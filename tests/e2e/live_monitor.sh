@@ -73,7 +73,11 @@ tail -n +2 "$ARTIFACTS/samples.csv" | cut -d, -f2 | sort -u | while read -r posi
 done
 last=$(tail -n 1 "$ARTIFACTS/samples.csv" | cut -d, -f2)
 [ "$last" = "$target" ] || fail "the last sample's position is $last, the servo stands at $target"
-voltage=$(tail -n 1 "$ARTIFACTS/samples.csv" | cut -d, -f5)
-[ "$voltage" = "$(sim_value 12)" ] || fail "the sample's voltage $voltage is not the simulator's $(sim_value 12)"
+# Polls go on while the samples are written out, so the simulator's latest voltage may
+# be newer than the last sample: every voltage exported must be one it reported.
+voltages=$(grep -E '^TX ff 07 91 12 ' "$SIM_LOG" | while read -r _ _ _ _ _ high low _; do echo $((16#$high * 256 + 16#$low)); done | sort -u)
+tail -n +2 "$ARTIFACTS/samples.csv" | cut -d, -f5 | sort -u | while read -r voltage; do
+  echo "$voltages" | grep -q -x "$voltage" || fail "the CSV holds voltage $voltage, which the simulator never reported"
+done
 note "$rows samples exported, the last at position $last"
 note "PASS"
