@@ -52,6 +52,13 @@ std::optional<std::chrono::milliseconds> BlockCutter::idleTimeout() const {
     return noiseEnd_ < pending_.size() ? kUnfinishedFrameIdle : kGarbageIdle;
 }
 
+std::size_t BlockCutter::bytesAwaited() const {
+    // After a cut, what is not known to be noise is a frame still on its way.
+    if (noiseEnd_ + kFrameLengthIndex >= pending_.size() || candidateAt(noiseEnd_) != Candidate::Unfinished) return 0;
+    const std::size_t length = pending_[noiseEnd_ + kFrameLengthIndex];
+    return length - (pending_.size() - noiseEnd_);
+}
+
 std::vector<Block> BlockCutter::flush() {
     std::vector<Block> blocks;
     cut(blocks, true);

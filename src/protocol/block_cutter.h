@@ -49,6 +49,8 @@ public:
     // How long the line must stay idle before flush(); nothing when nothing waits.
     std::optional<std::chrono::milliseconds> idleTimeout() const override;
 
+    std::size_t bytesAwaited() const override;
+
     // The line has been idle: frames that can no longer be completed count as noise,
     // whole frames behind them are still cut out, and the rest goes out as one block.
     std::vector<Block> flush() override;

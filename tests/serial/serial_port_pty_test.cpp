@@ -13,6 +13,7 @@
 #include "platform/serial/posix_serial_port.h"
 #include "platform/serial/qt_main_thread_executor.h"
 #include "protocol/block_cutter.h"
+#include "protocol/mcu_contract.h"
 #include "serial_test_support.h"
 
 namespace kestrel::test {
@@ -90,6 +91,30 @@ TEST_F(SerialPortOnPty, CarriesBytesBothWays) {
     ASSERT_TRUE(waitFor([&] { return recorder.blocks.size() == 2; }));
     EXPECT_EQ(recorder.blocks[1], reply);
     EXPECT_TRUE(recorder.errors.empty());
+}
+
+// The reader sleeps through the bytes a begun frame still needs: frames handed over a
+// byte at a time, at the line's pace or far slower, still come whole and in order.
+TEST_F(SerialPortOnPty, FramesThatComeAByteAtATimeArriveWhole) {
+    openPort();
+    Bytes longFrame(protocol::kMaxFrameLength, 0x00);
+    longFrame.front() = 0xFF, longFrame[1] = static_cast<std::uint8_t>(longFrame.size()), longFrame.back() = 0xFE;
+    const std::vector<Bytes> frames{longFrame, readReply(3), readReply(4)};
+    for (const auto gap : {87us, 3000us}) {
+        recorder.blocks.clear();
+        std::thread line([&] {
+            for (const auto& frame : frames) {
+                for (const std::uint8_t byte : frame) {
+                    pty.write({byte});
+                    std::this_thread::sleep_for(gap);
+                }
+            }
+        });
+        const bool arrived = waitFor([&] { return recorder.blocks.size() >= frames.size(); });
+        line.join();
+        ASSERT_TRUE(arrived) << "a byte every " << gap.count() << " us";
+        EXPECT_EQ(recorder.blocks, frames) << "a byte every " << gap.count() << " us";
+    }
 }
 
 TEST_F(SerialPortOnPty, RepliesThatComeDuringAPauseArriveAfterItAsOneBlockEach) {

@@ -109,6 +109,29 @@ INSTANTIATE_TEST_SUITE_P(
                 {{0x33}, kRead1, {0x44}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What the reader may sleep through: the bytes the begun frame still needs.
+TEST(BlockCutter, CountsTheBytesABegunFrameStillNeeds) {
+    struct Case {
+        Bytes fed;
+        std::size_t awaited;
+    };
+    const std::vector<Case> cases{
+        {{}, 0},
+        {{0xFF}, 0},                           // its length is not in yet
+        {{0xFF, 0x07}, 5},
+        {{0xFF, 0x07, 0x91, 0x01, 0x00, 0x01}, 1},
+        {kRead1, 0},                           // whole and handed on
+        {{0x12, 0x34, 0xFF, 0x07, 0x91}, 4},   // noise in front does not count
+        {{0xFF, 0x01}, 0},                     // a length no frame has: noise
+        {{0xFF, 0x07, 0x91, 0x01, 0x00, 0x01, 0xFE, 0xFF, 0x05}, 3},  // the next frame begun
+    };
+    for (const auto& c : cases) {
+        BlockCutter cutter;
+        cutter.feed(c.fed.data(), c.fed.size());
+        EXPECT_EQ(cutter.bytesAwaited(), c.awaited) << testing::PrintToString(c.fed);
+    }
+}
+
 TEST(BlockCutter, WaitsLongerForTheRestOfAFrameThanForMoreGarbage) {
     BlockCutter cutter;
     EXPECT_FALSE(cutter.idleTimeout());

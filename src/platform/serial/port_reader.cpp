@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,14 +15,24 @@ namespace kestrel::platform::serial {
 
 namespace {
 constexpr std::size_t kReadChunk = 4096;
-}
+constexpr int kBitsPerByte = 10;  // start bit, eight data bits, stop bit
+// The longest the reader sleeps through a frame, whatever length it announces.
+constexpr std::chrono::milliseconds kLongestFrameSleep{20};
+constexpr unsigned long kTimerSlackNanoseconds = 5'000;
+}  // namespace
 
-PortReader::PortReader(int fd, std::unique_ptr<StreamCutter> cutter, ReaderCallbacks callbacks)
+PortReader::PortReader(int fd, std::unique_ptr<StreamCutter> cutter, ReaderCallbacks callbacks, int baud)
     : fd_(fd),
       wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
       callbacks_(std::move(callbacks)),
       cutter_(std::move(cutter)) {
+    setBaudRate(baud);
     thread_ = std::thread([this] { run(); });
+}
+
+void PortReader::setBaudRate(int baud) {
+    byteNanoseconds_.store(baud > 0 ? std::int64_t{1'000'000'000} * kBitsPerByte / baud : 0,
+                           std::memory_order_relaxed);
 }
 
 void PortReader::stop() {
@@ -37,6 +48,9 @@ void PortReader::stop() {
 }
 
 void PortReader::run() {
+    // Its sleeps are a few byte times long: the kernel's default 50 us of slack on each
+    // would be most of one.
+    ::prctl(PR_SET_TIMERSLACK, kTimerSlackNanoseconds);
     for (;;) {
         pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
         const auto idle = cutter_->idleTimeout();
@@ -55,6 +69,7 @@ void PortReader::run() {
         }
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             if (!readAvailable((fds[0].revents & (POLLHUP | POLLERR)) != 0)) return;
+            if (!sleepThroughFrame()) return;
         } else if (fds[0].revents & POLLNVAL) {
             callbacks_.failed("the device was closed under the reader");
             return;
@@ -81,6 +96,24 @@ bool PortReader::readAvailable(bool hungUp) {
         callbacks_.failed(fmt::format("read failed: {}", std::strerror(error)));
     }
     return false;
+}
+
+bool PortReader::sleepThroughFrame() {
+    // A line hands a frame over byte by byte, and the reader would wake for each one:
+    // the bytes still awaited cannot all be in before the line has carried them, so it
+    // sleeps until all but the last two can be (a margin for a late wake-up), and the
+    // waits for those find the frame whole as its last byte comes in. Bytes that come
+    // sooner (an adapter's transfer) wait in the device's buffer for no longer than that.
+    const std::size_t awaited = cutter_->bytesAwaited();
+    const std::int64_t byte = byteNanoseconds_.load(std::memory_order_relaxed);
+    if (awaited < 3 || byte <= 0) return true;
+    const auto sleep = std::min<std::chrono::nanoseconds>(
+        std::chrono::nanoseconds(byte * static_cast<std::int64_t>(awaited - 2)), kLongestFrameSleep);
+    const timespec timeout{static_cast<time_t>(sleep.count() / 1'000'000'000),
+                           static_cast<long>(sleep.count() % 1'000'000'000)};
+    pollfd stopRequest{wakeFd_, POLLIN, 0};
+    // Interrupted or not, the next poll of the device goes on from here.
+    return ::ppoll(&stopRequest, 1, &timeout, nullptr) <= 0;
 }
 
 void PortReader::deliver(std::vector<Block> blocks) {

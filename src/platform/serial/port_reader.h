@@ -5,7 +5,9 @@
 // the port object: everything it finds goes through the callbacks, which the port
 // turns into main-thread deliveries.
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,8 +30,8 @@ struct ReaderCallbacks {
 class PortReader {
 public:
     // Starts reading `fd` (which must stay open until stop() returns), cutting what
-    // comes in with `cutter`.
-    PortReader(int fd, std::unique_ptr<StreamCutter> cutter, ReaderCallbacks callbacks);
+    // comes in with `cutter`. `baud`: the line's speed, 0 when it is not known.
+    PortReader(int fd, std::unique_ptr<StreamCutter> cutter, ReaderCallbacks callbacks, int baud = 0);
     ~PortReader() { stop(); }
     PortReader(const PortReader&) = delete;
     PortReader& operator=(const PortReader&) = delete;
@@ -37,17 +39,24 @@ public:
     // Ends the thread and waits for it. Safe to call more than once.
     void stop();
 
+    // The line's speed changed (any thread).
+    void setBaudRate(int baud);
+
 private:
     void run();
     // Reads what is there; false when the thread must end. `hungUp`: poll() reported
     // a hang-up or an error along with (or instead of) data.
     bool readAvailable(bool hungUp);
     void deliver(std::vector<Block> blocks);
+    // Sleeps while the rest of a frame that has begun crosses the line; false when
+    // asked to stop meanwhile.
+    bool sleepThroughFrame();
 
     int fd_;
     int wakeFd_ = -1;  // eventfd that tells the thread to stop
     ReaderCallbacks callbacks_;
     std::unique_ptr<StreamCutter> cutter_;
+    std::atomic<std::int64_t> byteNanoseconds_{0};  // one byte on the line (0: unknown)
     std::thread thread_;
 };
 

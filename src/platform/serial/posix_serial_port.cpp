@@ -99,7 +99,7 @@ void PosixSerialPort::open() {
         event.error = std::move(message);
         if (auto target = inbox.lock()) target->put(std::move(event));
     };
-    reader_ = std::make_unique<PortReader>(device_.fd(), cutters_(), std::move(callbacks));
+    reader_ = std::make_unique<PortReader>(device_.fd(), cutters_(), std::move(callbacks), baud_);
 }
 
 void PosixSerialPort::close() {
@@ -135,6 +135,7 @@ void PosixSerialPort::setBaudRate(int baud) {
     if (isOpen() && !setDeviceBaudRate(device_.fd(), baud, &error)) {
         reportError(fmt::format("cannot set {} baud on {}: {}", baud, path_, error));
     }
+    if (reader_) reader_->setBaudRate(baud);
 }
 
 bool PosixSerialPort::sendData(const std::uint8_t* data, std::size_t size) {

@@ -26,6 +26,11 @@ public:
     // How long the line must stay idle before flush(); nothing when nothing waits.
     virtual std::optional<std::chrono::milliseconds> idleTimeout() const = 0;
 
+    // How many more bytes the frame that has begun needs before it is whole: 0 when no
+    // frame has begun or its length is not in yet. Those bytes cannot come before the
+    // line has carried them, so the reader need not wake for each one.
+    virtual std::size_t bytesAwaited() const { return 0; }
+
     // Whether `block` (one this cutter handed on) is one whole frame. Anything else is
     // line noise, which a full inbox drops first.
     virtual bool isWholeFrame(const Block& block) const = 0;
