@@ -34,7 +34,7 @@ PacketLogModel::PacketLogModel(const PacketLog& log, QObject* parent)
               qt(platform::localized("packet_log_column_meaning"))} {}
 
 int PacketLogModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size()) + placeholderRows_;
 }
 
 int PacketLogModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
@@ -49,7 +49,7 @@ const PacketLogEntry& PacketLogModel::entryAt(int row) const {
 }
 
 QVariant PacketLogModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount()) return {};
+    if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
     if (role == Qt::FontRole && index.column() == Bytes) return QFont("monospace");
     if (role != Qt::DisplayRole) return {};
     const PacketLogEntry& entry = entryAt(index.row());
@@ -93,17 +93,26 @@ void PacketLogModel::clear() {
     endResetModel();
 }
 
-void PacketLogModel::refresh() {
+void PacketLogModel::reserveFullLog() {
+    const std::size_t capacity = log_.entries().capacity();
+    if (!rows_.empty() || capacity == 0) return;
+    rows_.resize(capacity);  // made, so the pages are really there ...
+    rows_.clear();           // ... and gone again; clear() keeps the storage
+    // A table view keeps one header section per row in a list that grows as rows come
+    // in: a log filling up over minutes grew the program all that time. Rows for a full
+    // log are announced and taken away again before anything is shown; the views keep
+    // the room they made for them.
+    placeholderRows_ = static_cast<int>(capacity);
+    beginInsertRows({}, 0, placeholderRows_ - 1);
+    endInsertRows();
+    beginRemoveRows({}, 0, placeholderRows_ - 1);
+    placeholderRows_ = 0;
+    endRemoveRows();
+}
+
+std::vector<std::uint64_t> PacketLogModel::takeFreshRows() {
     const auto& entries = log_.entries();
     const std::uint64_t first = firstSequence();
-    // Rows whose entries the ring has dropped go first.
-    const auto kept = std::lower_bound(rows_.begin(), rows_.end(), first);
-    if (kept != rows_.begin()) {
-        beginRemoveRows({}, 0, static_cast<int>(kept - rows_.begin()) - 1);
-        rows_.erase(rows_.begin(), kept);
-        endRemoveRows();
-    }
-    if (paused_) return;
     seen_ = std::max(seen_, first);
     const std::uint64_t end = first + entries.size();
     std::vector<std::uint64_t> fresh;
@@ -111,10 +120,48 @@ void PacketLogModel::refresh() {
         if (filter_.matches(entries[static_cast<std::size_t>(n - first)])) fresh.push_back(n);
     }
     seen_ = end;
-    if (fresh.empty()) return;
-    beginInsertRows({}, static_cast<int>(rows_.size()), static_cast<int>(rows_.size() + fresh.size()) - 1);
-    rows_.insert(rows_.end(), fresh.begin(), fresh.end());
-    endInsertRows();
+    return fresh;
+}
+
+void PacketLogModel::refresh() {
+    // Rows whose entries the ring has dropped go; the rows logged since come in.
+    const auto kept = std::lower_bound(rows_.begin(), rows_.end(), firstSequence());
+    const auto gone = static_cast<std::size_t>(kept - rows_.begin());
+    const std::vector<std::uint64_t> fresh = paused_ ? std::vector<std::uint64_t>{} : takeFreshRows();
+    // A full log drops an entry for each one it takes in. As many gone rows as there
+    // are fresh ones are taken over by them in one layout change, which keeps the
+    // number of rows: a view keeps state for every row (a table, a header section), and
+    // rows taken away at the front while more came in at the end moved that state
+    // along in memory and grew it, for as long as the log ran full.
+    const std::size_t shifted = std::min(gone, fresh.size());
+    if (gone > shifted) {
+        beginRemoveRows({}, 0, static_cast<int>(gone - shifted) - 1);
+        rows_.erase(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(gone - shifted));
+        endRemoveRows();
+    }
+    if (shifted > 0) shiftRows(fresh.begin(), fresh.begin() + static_cast<std::ptrdiff_t>(shifted));
+    if (fresh.size() > shifted) {
+        beginInsertRows({}, static_cast<int>(rows_.size()), static_cast<int>(rows_.size() + fresh.size() - shifted) - 1);
+        rows_.insert(rows_.end(), fresh.begin() + static_cast<std::ptrdiff_t>(shifted), fresh.end());
+        endInsertRows();
+    }
+}
+
+void PacketLogModel::shiftRows(std::vector<std::uint64_t>::const_iterator from,
+                               std::vector<std::uint64_t>::const_iterator to) {
+    const int count = static_cast<int>(to - from);
+    emit layoutAboutToBeChanged();
+    // A selected row (or the current one) stays with its entry, or goes with it.
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& index : before) {
+        after.append(index.row() >= count ? createIndex(index.row() - count, index.column()) : QModelIndex());
+    }
+    rows_.erase(rows_.begin(), rows_.begin() + count);
+    rows_.insert(rows_.end(), from, to);
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
 }
 
 }  // namespace kestrel::monitor

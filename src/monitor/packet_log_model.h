@@ -41,12 +41,21 @@ public:
     void refresh();
     void clear();  // empties the rows; call it right after clearing the log
 
+    // Takes, at once, the memory the rows of a full log need, in the model and in the
+    // views attached to it: call it once the views are attached, before any row.
+    void reserveFullLog();
+
     const PacketLogEntry& entryAt(int row) const;
 
 private:
     // Entry number n (counted since the log was last cleared) stands at n - dropped.
     std::uint64_t firstSequence() const { return log_.entries().dropped(); }
     void rebuild();
+    // The entries logged since the last look that pass the filter.
+    std::vector<std::uint64_t> takeFreshRows();
+    // The first rows (all of them gone from the ring) are taken over by [from, to) at
+    // the end: the same number of rows, each one moved up by that many.
+    void shiftRows(std::vector<std::uint64_t>::const_iterator from, std::vector<std::uint64_t>::const_iterator to);
 
     const PacketLog& log_;
     const std::array<QString, ColumnCount> titles_;  // the column headers, in the chosen language
@@ -55,6 +64,7 @@ private:
     // Each row's entry by its sequence number (entries ever logged before it).
     std::vector<std::uint64_t> rows_;
     std::uint64_t seen_ = 0;  // sequence number of the next entry to look at
+    int placeholderRows_ = 0;  // rows announced only while reserveFullLog() runs
 };
 
 }  // namespace kestrel::monitor

@@ -95,6 +95,7 @@ void PacketLogWindow::buildControls() {
     table_->setColumnWidth(PacketLogModel::Dir, 40);
     table_->setColumnWidth(PacketLogModel::Kind, 70);
     table_->setColumnWidth(PacketLogModel::Bytes, 260);
+    model_->reserveFullLog();
     status_ = new TextLine;
     status_->setObjectName("status");
 

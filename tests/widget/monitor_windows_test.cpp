@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -113,6 +114,35 @@ TEST_F(PacketLogWindowTest, PauseHoldsTheRowsAndTheRingDropsSafely) {
     model.refresh();
     ASSERT_EQ(model.rowCount(), 1);
     EXPECT_EQ(model.entryAt(0).words(), "dropped 7 bytes of noise");
+}
+
+TEST_F(PacketLogWindowTest, AFullLogKeepsItsRowsAndTheSelectionStaysWithItsEntry) {
+    PacketLog small{[this] { return now; }, 4};
+    PacketLogModel model(small);
+    QTableView view;
+    view.setModel(&model);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    for (int i = 1; i <= 4; ++i) small.noiseDropped(static_cast<std::size_t>(i));
+    model.refresh();
+    view.selectRow(2);  // "dropped 3 bytes of noise"
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+
+    small.noiseDropped(5);
+    small.noiseDropped(6);  // the ring drops the first two
+    model.refresh();
+    EXPECT_EQ(inserted.count() + removed.count(), 0) << "the rows are taken over, not removed and added";
+    ASSERT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(view.verticalHeader()->count(), 4);
+    EXPECT_EQ(model.entryAt(3).words(), "dropped 6 bytes of noise");
+    ASSERT_EQ(view.selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(model.entryAt(view.selectionModel()->selectedRows()[0].row()).words(), "dropped 3 bytes of noise");
+
+    for (int i = 7; i <= 9; ++i) small.noiseDropped(static_cast<std::size_t>(i));  // drops the selected entry
+    model.refresh();
+    EXPECT_EQ(model.rowCount(), 4);
+    EXPECT_TRUE(view.selectionModel()->selectedRows().isEmpty());
+    EXPECT_EQ(model.entryAt(0).words(), "dropped 6 bytes of noise");
 }
 
 TEST_F(PacketLogWindowTest, TheCountsLineFillsInItsNumbers) {
