@@ -22,7 +22,9 @@ public:
 
     // The texts laid out and kept (bounded).
     qsizetype cachedTexts() const { return texts_.size(); }
-    static constexpr qsizetype kMaxCachedTexts = 4096;
+    // A tall table shows a few hundred cells; this keeps them several times over. Each
+    // laid-out text holds its glyph run (about 450 bytes): a full cache is kept memory.
+    static constexpr qsizetype kMaxCachedTexts = 1024;
 
     // A cell text as laid out: the text, its font, the width it was elided to.
     struct CellText {
