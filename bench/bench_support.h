@@ -9,7 +9,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace kestrel::bench {
@@ -41,6 +46,66 @@ inline double processCpuMs() {
     getrusage(RUSAGE_SELF, &usage);
     const auto total = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
     return total(usage.ru_utime) + total(usage.ru_stime);
+}
+
+// What one thread of this process has used so far: CPU time and wake-ups (the times
+// it was switched in, voluntarily or not), from /proc.
+struct ThreadUse {
+    std::string name;
+    double cpuSeconds = 0;
+    long wakeUps = 0;
+};
+
+inline std::map<int, ThreadUse> threadUse() {
+    std::map<int, ThreadUse> threads;
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        ThreadUse use;
+        std::ifstream comm(task.path() / "comm");
+        std::getline(comm, use.name);
+        std::ifstream statFile(task.path() / "stat");
+        std::string stat;
+        std::getline(statFile, stat);
+        // Fields after the name, which may hold spaces, in parentheses: utime and stime
+        // are the 12th and 13th.
+        std::istringstream rest(stat.substr(std::min(stat.size(), stat.rfind(')') + 2)));
+        std::string field;
+        double utime = 0, stime = 0;
+        for (int i = 1; i <= 13 && rest >> field; ++i) {
+            if (i == 12) utime = std::stod(field);
+            if (i == 13) stime = std::stod(field);
+        }
+        use.cpuSeconds = (utime + stime) / tick;
+        std::ifstream status(task.path() / "status");
+        for (std::string key; status >> key;) {
+            long value = 0;
+            if (key == "voluntary_ctxt_switches:" || key == "nonvoluntary_ctxt_switches:") status >> value;
+            use.wakeUps += value;
+        }
+        threads[std::stoi(task.path().filename().string())] = use;
+    }
+    return threads;
+}
+
+// Prints, per thread that ran between `before` and `after` (`seconds` apart), its
+// share of a core, its wake-ups a second and the CPU each cost; threads of one name
+// (a pool's) are summed. The main thread is the one whose number is the process's.
+inline void printThreadUse(const std::map<int, ThreadUse>& before, const std::map<int, ThreadUse>& after,
+                           double seconds) {
+    std::map<std::string, ThreadUse> byName;
+    for (const auto& [tid, now] : after) {
+        const auto then = before.find(tid);
+        ThreadUse& sum = byName[tid == getpid() ? "main thread" : now.name];
+        sum.cpuSeconds += now.cpuSeconds - (then != before.end() ? then->second.cpuSeconds : 0);
+        sum.wakeUps += now.wakeUps - (then != before.end() ? then->second.wakeUps : 0);
+    }
+    for (const auto& [name, use] : byName) {
+        if (use.wakeUps == 0 && use.cpuSeconds == 0) continue;
+        std::printf("    %-16s %5.2f %% of a core, %6.0f wake-ups/s, %6.1f us CPU each\n", name.c_str(),
+                    100.0 * use.cpuSeconds / seconds, static_cast<double>(use.wakeUps) / seconds,
+                    use.wakeUps > 0 ? use.cpuSeconds * 1e6 / static_cast<double>(use.wakeUps) : 0.0);
+    }
 }
 
 }  // namespace kestrel::bench

@@ -6,7 +6,8 @@
 //     loop from another thread, as an input event arrives) to its set-position frame
 //     being written to the port;
 //   - resident memory after the first minute and at the end, and the CPU used by the
-//     program (the simulator runs in its own process).
+//     program (the simulator runs in its own process), also by thread with its
+//     wake-ups.
 // Usage: kestrel-monitor-bench [SECONDS]   (600 by default)
 
 #include <sys/resource.h>
@@ -194,6 +195,7 @@ int main(int argc, char* argv[]) {
     const double rssAfterMinute = residentMiB();
     const double cpuAfterMinute = cpuSeconds();
     const double kernelAfterMinute = kernelCpuSeconds();
+    const auto threadsAfterMinute = threadUse();
     const auto minuteMark = Clock::now();
     double rssPeak = rssAfterMinute;
     for (int s = 60; s < seconds; s += 10) {
@@ -206,6 +208,7 @@ int main(int argc, char* argv[]) {
     const double cpuAll = cpuSeconds() - cpuAtStart;
     const double cpuRest = cpuSeconds() - cpuAfterMinute;
     const double kernelRest = kernelCpuSeconds() - kernelAfterMinute;
+    const auto threadsAtEnd = threadUse();
     stop = true;
     user.join();
     app::removeLinkObserver(&presses);
@@ -231,6 +234,8 @@ int main(int argc, char* argv[]) {
     std::printf("  CPU of one core: %.2f %% overall, %.2f %% after the first minute (target < 5)\n",
                 100.0 * cpuAll / wall, 100.0 * cpuRest / wallAfterMinute);
     std::printf("    of which in the kernel %.2f %% after the first minute\n", 100.0 * kernelRest / wallAfterMinute);
+    std::printf("  by thread, after the first minute:\n");
+    printThreadUse(threadsAfterMinute, threadsAtEnd, wallAfterMinute);
     monitor->setPolling(false);
     sim.terminate();
     sim.waitForFinished();

@@ -1,6 +1,7 @@
 #include "platform/serial/port_reader.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -48,6 +49,8 @@ void PortReader::stop() {
 }
 
 void PortReader::run() {
+    // Named, so that top and a debugger tell it from the main thread.
+    pthread_setname_np(pthread_self(), "serial reader");
     // Its sleeps are a few byte times long: the kernel's default 50 us of slack on each
     // would be most of one.
     ::prctl(PR_SET_TIMERSLACK, kTimerSlackNanoseconds);
