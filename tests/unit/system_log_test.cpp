@@ -2,6 +2,7 @@
 // which priority for each --log level.
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 #include <syslog.h>
 
 #include <unistd.h>
@@ -12,8 +13,11 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "app/app_delegate.h"
 #include "platform/log_escaping.h"
@@ -29,6 +33,20 @@ TEST(SystemLog, StampsLinesInTheClassicForm) {
     const std::string line = SystemLog::stamped("Key count=15 %s %d");
     const std::regex form(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3} Kestrel\[\d+:\d+\] Key count=15 %s %d)");
     EXPECT_TRUE(std::regex_match(line, form)) << line;
+}
+
+// The ids in a stamp are worked out once, but each thread's line carries its own.
+TEST(SystemLog, EachThreadsLinesCarryTheProcessAndThatThreadsIds) {
+    const auto ids = [] { return fmt::format("Kestrel[{}:{}]", getpid(), static_cast<long>(syscall(SYS_gettid))); };
+    SystemLog::stamped("warm the main thread's stamp");
+    std::string fromReader, readerIds;
+    std::thread reader([&] {
+        fromReader = SystemLog::stamped("from another thread");
+        readerIds = ids();
+    });
+    reader.join();
+    EXPECT_NE(SystemLog::stamped("x").find(ids()), std::string::npos);
+    EXPECT_NE(fromReader.find(readerIds), std::string::npos) << fromReader;
 }
 
 std::vector<std::pair<int, std::string>> syslogged;

@@ -45,6 +45,31 @@ bool syslogSocketListens() {
     return false;
 }
 
+// The parts of a line's stamp that seldom change are worked out once: the process id,
+// each thread's id, and the date and time for each second. A busy line logs a hundred
+// lines a second, and each of these cost a system call or a time-zone conversion.
+long processId() {
+    static const long pid = static_cast<long>(getpid());  // the program never logs from a fork
+    return pid;
+}
+
+long threadId() {
+    thread_local const long tid = static_cast<long>(syscall(SYS_gettid));
+    return tid;
+}
+
+const char* secondStamp(std::time_t seconds) {
+    thread_local std::time_t stampedSecond = -1;
+    thread_local char stamp[32] = {};
+    if (seconds != stampedSecond) {
+        std::tm local{};
+        localtime_r(&seconds, &local);
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+        stampedSecond = seconds;
+    }
+    return stamp;
+}
+
 }  // namespace
 
 SystemLog::SystemLog(bool toSyslog, SyslogLevel level, SyslogSink sink)
@@ -65,12 +90,8 @@ std::string SystemLog::stamped(const std::string& line) {
     const auto now = system_clock::now();
     const auto seconds = system_clock::to_time_t(now);
     const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-    return fmt::format("{}.{:03d} Kestrel[{}:{}] {}", stamp, static_cast<int>(millis),
-                       static_cast<long>(getpid()), static_cast<long>(syscall(SYS_gettid)), line);
+    return fmt::format("{}.{:03d} Kestrel[{}:{}] {}", secondStamp(seconds), static_cast<int>(millis), processId(),
+                       threadId(), line);
 }
 
 void SystemLog::write(const std::string& line) { writeAs(line, LogDetail::Event); }
