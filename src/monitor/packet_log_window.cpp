@@ -32,7 +32,8 @@ using platform::substituteObjects;
 
 namespace {
 
-constexpr int kRefreshMs = 250;  // the table follows the line four times a second
+constexpr int kRefreshMs = 250;  // the table follows the line four times a second ...
+constexpr int kTicksPerRefreshFurtherUp = 4;  // ... and once a second while the user reads further up
 
 }  // namespace
 
@@ -44,7 +45,7 @@ PacketLogWindow::PacketLogWindow(PacketLog& log, std::shared_ptr<platform::FileP
     model_ = new PacketLogModel(log_, this);
     buildControls();
     refreshTimer_ = new QTimer(this);
-    connect(refreshTimer_, &QTimer::timeout, this, &PacketLogWindow::refresh);
+    connect(refreshTimer_, &QTimer::timeout, this, &PacketLogWindow::refreshOnTick);
     refreshTimer_->start(kRefreshMs);
     model_->refresh();
     refresh();
@@ -133,10 +134,22 @@ void PacketLogWindow::applyFilter() {
     model_->setFilter(std::move(filter));
 }
 
+bool PacketLogWindow::showsTheEnd() const {
+    const QScrollBar* bar = table_->verticalScrollBar();
+    return bar && bar->value() == bar->maximum();
+}
+
+void PacketLogWindow::refreshOnTick() {
+    // Rows taken in lay the table out again and repaint every row on screen; while the
+    // user reads further up, the rows coming in below only move the scroll bar.
+    if (!showsTheEnd() && ++ticksSinceRefresh_ < kTicksPerRefreshFurtherUp) return;
+    ticksSinceRefresh_ = 0;
+    refresh();
+}
+
 void PacketLogWindow::refresh() {
     if (!isVisible()) return;
-    QScrollBar* bar = nullptr;
-    const bool atEnd = table_->verticalScrollBar() && (bar = table_->verticalScrollBar(), bar->value() == bar->maximum());
+    const bool atEnd = showsTheEnd();
     model_->refresh();
     if (atEnd && !pause_->isChecked()) table_->scrollToBottom();
     const auto& entries = log_.entries();

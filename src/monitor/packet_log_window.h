@@ -36,6 +36,8 @@ private:
     void buildControls();
     void applyFilter();
     void refresh();
+    void refreshOnTick();
+    bool showsTheEnd() const;  // scrolled to the newest row
     void copySelection();
     void save(bool csv);
 
@@ -49,6 +51,7 @@ private:
     QCheckBox* pause_ = nullptr;
     TextLine* status_ = nullptr;
     QTimer* refreshTimer_ = nullptr;
+    int ticksSinceRefresh_ = 0;
 };
 
 }  // namespace kestrel::monitor
