@@ -112,7 +112,10 @@ void PacketLogWindow::buildControls() {
     connect(direction_, &QComboBox::currentIndexChanged, this, &PacketLogWindow::applyFilter);
     connect(kind_, &QComboBox::currentIndexChanged, this, &PacketLogWindow::applyFilter);
     connect(search_, &QLineEdit::textChanged, this, &PacketLogWindow::applyFilter);
-    connect(pause_, &QCheckBox::toggled, this, [this](bool paused) { model_->setPaused(paused); });
+    connect(pause_, &QCheckBox::toggled, this, [this](bool paused) {
+        model_->setPaused(paused);
+        refresh();
+    });
     connect(clear, &QPushButton::clicked, this, [this] {
         log_.clear();
         model_->clear();
@@ -132,6 +135,11 @@ void PacketLogWindow::applyFilter() {
     if (kind_->currentIndex() > 0) filter.kind = kKinds[kind_->currentIndex() - 1];
     filter.search = search_->text().toStdString();
     model_->setFilter(std::move(filter));
+}
+
+void PacketLogWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refresh();  // the rows and the counts line as they are now, not a tick later
 }
 
 bool PacketLogWindow::showsTheEnd() const {

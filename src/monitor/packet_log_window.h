@@ -32,6 +32,9 @@ public:
     // Writes every row that passes the filter; false with `error` set when it fails.
     bool saveRows(const QString& path, bool csv, QString* error) const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void buildControls();
     void applyFilter();

@@ -154,11 +154,10 @@ TEST_F(PacketLogWindowTest, TheCountsLineFillsInItsNumbers) {
     auto* status = shown.findChild<TextLine*>("status");
     auto* pause = shown.findChild<QAbstractButton*>("pause");
     ASSERT_TRUE(status && pause);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() == "3 entries, 3 shown, 2 oldest dropped"; }, 2000))
-        << status->text().toStdString();
+    // At once, not at the next refresh (a second away while the list is not at its end).
+    EXPECT_EQ(status->text().toStdString(), "3 entries, 3 shown, 2 oldest dropped");
     pause->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() == "3 entries, 3 shown, 2 oldest dropped (paused)"; }, 2000))
-        << status->text().toStdString();
+    EXPECT_EQ(status->text().toStdString(), "3 entries, 3 shown, 2 oldest dropped (paused)");
 }
 
 TEST(LiveMonitorWindowTest, ExportsTheSamplesAndPlotsTheWindow) {
