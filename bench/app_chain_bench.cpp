@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,29 +56,7 @@ int terminal = STDERR_FILENO;
 
 void fail(const char* what) { dprintf(terminal, "kestrel-app-bench: %s\n", what); }
 
-// CPU time of every thread of this process, in ns, from the scheduler's figures.
-double processRunNs() {
-    double total = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream schedstat(task.path() / "schedstat");
-        double runNs = 0;
-        if (schedstat >> runNs) total += runNs;
-    }
-    return total;
-}
-
-long mainThreadWakeUps() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    long value = 0;
-    while (status >> key) {
-        if (key == "voluntary_ctxt_switches:") {
-            status >> value;
-            return value;
-        }
-    }
-    return 0;
-}
+double processRunNs() { return processCpuSeconds() * 1e9; }
 
 void reportIdle(double seconds) {
     settle(std::chrono::milliseconds(1000));

@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,8 +47,8 @@ inline double processCpuMs() {
     return total(usage.ru_utime) + total(usage.ru_stime);
 }
 
-// What one thread of this process has used so far: CPU time and wake-ups (the times
-// it was switched in, voluntarily or not), from /proc.
+// What one thread of this process has used so far, from /proc: CPU time (the
+// scheduler's own count, in ns) and wake-ups (the times it slept and was woken).
 struct ThreadUse {
     std::string name;
     double cpuSeconds = 0;
@@ -58,35 +57,32 @@ struct ThreadUse {
 
 inline std::map<int, ThreadUse> threadUse() {
     std::map<int, ThreadUse> threads;
-    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
     std::error_code error;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
         ThreadUse use;
         std::ifstream comm(task.path() / "comm");
         std::getline(comm, use.name);
-        std::ifstream statFile(task.path() / "stat");
-        std::string stat;
-        std::getline(statFile, stat);
-        // Fields after the name, which may hold spaces, in parentheses: utime and stime
-        // are the 12th and 13th.
-        std::istringstream rest(stat.substr(std::min(stat.size(), stat.rfind(')') + 2)));
-        std::string field;
-        double utime = 0, stime = 0;
-        for (int i = 1; i <= 13 && rest >> field; ++i) {
-            if (i == 12) utime = std::stod(field);
-            if (i == 13) stime = std::stod(field);
-        }
-        use.cpuSeconds = (utime + stime) / tick;
+        std::ifstream schedstat(task.path() / "schedstat");
+        double runNs = 0;
+        if (schedstat >> runNs) use.cpuSeconds = runNs / 1e9;
         std::ifstream status(task.path() / "status");
         for (std::string key; status >> key;) {
-            long value = 0;
-            if (key == "voluntary_ctxt_switches:" || key == "nonvoluntary_ctxt_switches:") status >> value;
-            use.wakeUps += value;
+            if (key == "voluntary_ctxt_switches:") status >> use.wakeUps;
         }
         threads[std::stoi(task.path().filename().string())] = use;
     }
     return threads;
 }
+
+// CPU time of every thread of this process so far, in seconds.
+inline double processCpuSeconds() {
+    double total = 0;
+    for (const auto& [tid, use] : threadUse()) total += use.cpuSeconds;
+    return total;
+}
+
+// The main thread's wake-ups so far.
+inline long mainThreadWakeUps() { return threadUse()[getpid()].wakeUps; }
 
 // Prints, per thread that ran between `before` and `after` (`seconds` apart), its
 // share of a core, its wake-ups a second and the CPU each cost; threads of one name

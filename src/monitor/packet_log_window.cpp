@@ -44,11 +44,11 @@ PacketLogWindow::PacketLogWindow(PacketLog& log, std::shared_ptr<platform::FileP
     resize(900, 560);
     model_ = new PacketLogModel(log_, this);
     buildControls();
+    model_->reserveFullLog();  // with the table attached, before the first row
     refreshTimer_ = new QTimer(this);
     connect(refreshTimer_, &QTimer::timeout, this, &PacketLogWindow::refreshOnTick);
     refreshTimer_->start(kRefreshMs);
-    model_->refresh();
-    refresh();
+    model_->refresh();  // the rows so far; the counts line follows when shown
 }
 
 void PacketLogWindow::buildControls() {
@@ -96,7 +96,6 @@ void PacketLogWindow::buildControls() {
     table_->setColumnWidth(PacketLogModel::Dir, 40);
     table_->setColumnWidth(PacketLogModel::Kind, 70);
     table_->setColumnWidth(PacketLogModel::Bytes, 260);
-    model_->reserveFullLog();
     status_ = new TextLine;
     status_->setObjectName("status");
 

@@ -4,13 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
-
 #include "monitor/poll_scheduler.h"
 #include "monitor/poller.h"
-#include "sim/mcu.h"
-#include "sim/servo_model.h"
-#include "support/link_fixture.h"
+#include "support/mcu_on_the_link.h"
 
 namespace kestrel::testing {
 namespace {
@@ -52,35 +48,20 @@ TEST(PollScheduler, WhenAPollGoes) {
     for (const auto& c : cases) EXPECT_EQ(monitor::decidePoll(c.line), c.expected) << c.name;
 }
 
-class PollerOnTheLink : public LinkFixture {
+class PollerOnTheLink : public McuOnTheLink {
 protected:
     void SetUp() override {
-        LinkFixture::SetUp();
-        port->onWrite = [this](const Bytes& block) {
-            const Bytes answer = mcu.answer(frameOf(block), 0);
-            if (!answer.empty() && answering) replies.push_back(answer);
-        };
+        McuOnTheLink::SetUp();
         app::addLinkObserver(&poller);
     }
     void TearDown() override {
         app::removeLinkObserver(&poller);
-        LinkFixture::TearDown();
-    }
-    void deliverReplies() {
-        while (!replies.empty()) {
-            const Bytes reply = replies.front();
-            replies.pop_front();
-            receive(reply);
-        }
+        McuOnTheLink::TearDown();
     }
 
     double now = 100;
     LineConditions outside{.servoFound = true};
     monitor::Poller poller{[this] { return now; }, [this] { return outside; }};
-    sim::ServoModel servo;
-    sim::Mcu mcu{sim::McuSetup{}, servo};
-    std::deque<Bytes> replies;
-    bool answering = true;
 };
 
 TEST_F(PollerOnTheLink, APollReadsItems16To20ThenThePositionAndMakesASample) {

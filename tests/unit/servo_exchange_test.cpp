@@ -4,41 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
-
 #include "protocol/parameter_map.h"
-#include "sim/mcu.h"
-#include "sim/servo_model.h"
-#include "support/link_fixture.h"
+#include "support/mcu_on_the_link.h"
 
 namespace kestrel::testing {
 namespace {
 
-class ServoExchange : public LinkFixture {
+class ServoExchange : public McuOnTheLink {
 protected:
     void SetUp() override {
-        LinkFixture::SetUp();
+        McuOnTheLink::SetUp();
         fakes.strings->entries["SetOK"] = "Written";
-        // The MCU answers each command block; the replies wait until the test delivers
-        // them, as a real line would hand them over later.
-        port->onWrite = [this](const Bytes& block) {
-            const Bytes answer = mcu.answer(frameOf(block), 0);
-            if (!answer.empty()) replies.push_back(answer);
-        };
     }
-
-    // Delivers the MCU's replies one block each, as the port would, until it is quiet.
-    void deliverReplies() {
-        while (!replies.empty()) {
-            const Bytes reply = replies.front();
-            replies.pop_front();
-            receive(reply);
-        }
-    }
-
-    sim::ServoModel servo;
-    sim::Mcu mcu{sim::McuSetup{}, servo};
-    std::deque<Bytes> replies;
 };
 
 TEST_F(ServoExchange, DetectionReadChainAndWriteBurst) {

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include <deque>
 
 #include "checkup_ui/checkup_driver.h"
 #include "checkup_ui/checkup_plot.h"
@@ -19,9 +18,7 @@
 #include "checkup_ui/verdict_table.h"
 #include "monitor/poller.h"
 #include "protocol/mcu_contract.h"
-#include "sim/mcu.h"
-#include "sim/servo_model.h"
-#include "support/link_fixture.h"
+#include "support/mcu_on_the_link.h"
 
 namespace kestrel::testing {
 namespace {
@@ -34,16 +31,13 @@ namespace cmd = protocol::command;
 bool isMove(const Bytes& frame) { return frame.size() >= 3 && frame[2] == cmd::SetPosition; }
 bool isSettingsRead(const Bytes& frame) { return frame == Bytes{0xFF, 0x05, 0x91, 0x01, 0xFE}; }
 
-class CheckupOnTheLink : public LinkFixture {
+class CheckupOnTheLink : public McuOnTheLink {
 protected:
+    CheckupOnTheLink() : McuOnTheLink(100) {}
+
     void SetUp() override {
-        LinkFixture::SetUp();
-        port->onWrite = [this](const Bytes& block) {
-            const Bytes frame = frameOf(block);
-            sent.push_back(frame);
-            const Bytes answer = mcu.answer(frame, now);
-            if (!answer.empty() && answering) replies.push_back(answer);
-        };
+        McuOnTheLink::SetUp();
+        mcuClock = [this] { return now; };
         app::addLinkObserver(&poller);
         plan.low = 400;
         plan.high = 600;
@@ -53,17 +47,12 @@ protected:
     }
     void TearDown() override {
         app::removeLinkObserver(&poller);
-        LinkFixture::TearDown();
+        McuOnTheLink::TearDown();
     }
 
     // The replies arrive; the editor takes the state word up as its refresh would.
     void deliverReplies() {
-        while (!replies.empty()) {
-            const Bytes reply = replies.front();
-            replies.pop_front();
-            receive(reply);
-            state::ToolbarFlag = "";
-        }
+        McuOnTheLink::deliverReplies([] { state::ToolbarFlag = ""; });
     }
     // One beat of the main loop: the replies, then the monitor's and the driver's timers.
     void step(double seconds = 0.01) {
@@ -93,11 +82,6 @@ protected:
     CheckupDriver driver{[this] { return now; }, [this] { return poller.conditions(); },
                          [this](bool on) { held = on; }};
     checkup::CheckupPlan plan;
-    sim::ServoModel servo{100};
-    sim::Mcu mcu{sim::McuSetup{}, servo};
-    std::deque<Bytes> replies;
-    std::vector<Bytes> sent;
-    bool answering = true;
 };
 
 TEST_F(CheckupOnTheLink, RunsToTheEndWithTheMonitorsPollsHeldOff) {
