@@ -22,6 +22,7 @@
 #include "checkup_ui/plan_form.h"
 #include "checkup_ui/thresholds_form.h"
 #include "checkup_ui/verdict_table.h"
+#include "monitor/qt_text.h"
 #include "platform/alert.h"
 #include "platform/services.h"
 #include "platform/text_format.h"
@@ -30,18 +31,12 @@ namespace kestrel::checkup_ui {
 namespace {
 
 using platform::localized;
-using platform::substituteObject;
+using monitor::qt;
+using platform::substituteObjects;
 
 constexpr int kRedrawMs = 100;  // the plots follow a run ten times a second
 // A report is text of a few megabytes at most; a bigger file is not one.
 constexpr qint64 kMaxReportBytes = 64 * 1024 * 1024;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
-
-std::string fill(std::string text, std::initializer_list<std::string> values) {
-    for (const auto& value : values) text = substituteObject(text, value);
-    return text;
-}
 
 // The settings as the editor last read them, as the check-up's item values (the
 // live items empty), for the thresholds' defaults before a run has read its own.
@@ -269,12 +264,12 @@ QString CheckupWindow::stepText() const {
         case checkup::Stage::Sweep: {
             const auto targets = checkup::stepTargets(record.plan);
             const auto index = static_cast<std::size_t>(sequence->stepIndex());
-            return qt(fill(localized("checkup_step_sweep"), {std::to_string(index + 1), std::to_string(targets.size()),
+            return qt(substituteObjects(localized("checkup_step_sweep"), {std::to_string(index + 1), std::to_string(targets.size()),
                                                              std::to_string(targets.at(index))}));
         }
         case checkup::Stage::Hold: {
             const double left = record.hold.start + record.plan.holdSeconds - driver_.elapsed();
-            return qt(fill(localized("checkup_step_hold"),
+            return qt(substituteObjects(localized("checkup_step_hold"),
                            {std::to_string(record.hold.target), std::to_string(std::max(0, static_cast<int>(std::ceil(left))))}));
         }
         case checkup::Stage::Final: return qt(localized("checkup_step_final"));
@@ -298,9 +293,9 @@ void CheckupWindow::runEnded() {
 
 void CheckupWindow::showReport(const checkup::CheckupReport& report, const QString& origin) {
     const auto& record = report.record;
-    const std::string overall = fill(localized("checkup_overall"),
+    const std::string overall = substituteObjects(localized("checkup_overall"),
                                      {gradeText(checkup::overallGrade(report.verdicts)).toStdString()});
-    const std::string summary = fill(localized("checkup_summary"), {std::to_string(record.servoId),
+    const std::string summary = substituteObjects(localized("checkup_summary"), {std::to_string(record.servoId),
                                                                     startedText(record.started),
                                                                     outcomeText(record.outcome)});
     summary_->setText(qt(summary + "   " + overall) + (origin.isEmpty() ? QString() : "   " + origin));
@@ -367,7 +362,7 @@ void CheckupWindow::saveFromPanel() {
         alert(localized("checkup_save_failed"), *problem);
         return;
     }
-    message_->setText(qt(fill(localized("checkup_saved"), {QFileInfo(path).fileName().toStdString()})));
+    message_->setText(qt(substituteObjects(localized("checkup_saved"), {QFileInfo(path).fileName().toStdString()})));
 }
 
 void CheckupWindow::openFromPanel() {

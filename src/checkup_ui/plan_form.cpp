@@ -6,11 +6,12 @@
 #include <QSpinBox>
 
 #include "platform/text_format.h"
+#include "monitor/qt_text.h"
 
 namespace kestrel::checkup_ui {
 namespace {
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
+using monitor::qt;
 
 const checkup::CheckupPlan kDefaults;
 

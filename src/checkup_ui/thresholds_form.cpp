@@ -6,13 +6,14 @@
 #include <QPushButton>
 
 #include "platform/text_format.h"
+#include "monitor/qt_text.h"
 
 namespace kestrel::checkup_ui {
 namespace {
 
 using platform::localized;
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
+using monitor::qt;
 
 struct Field {
     double checkup::Thresholds::*member;

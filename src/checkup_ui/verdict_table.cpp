@@ -3,13 +3,14 @@
 #include <QHeaderView>
 
 #include "platform/text_format.h"
+#include "monitor/qt_text.h"
 
 namespace kestrel::checkup_ui {
 namespace {
 
 using platform::localized;
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
+using monitor::qt;
 
 QColor gradeColour(checkup::Grade grade) {
     switch (grade) {
