@@ -3,7 +3,6 @@
 #include <QChart>
 #include <QChartView>
 #include <QCursor>
-#include <QLineSeries>
 #include <QPen>
 #include <QScatterSeries>
 #include <QToolTip>
@@ -14,6 +13,7 @@
 #include <cmath>
 #include <limits>
 
+#include "monitor/plot_line_item.h"
 #include "monitor/qt_text.h"
 #include "monitor/text_line.h"
 #include "platform/text_format.h"
@@ -50,10 +50,8 @@ LivePlot::LivePlot(const QString& title, Value value, QWidget* parent)
     chart->legend()->hide();
     chart->setMargins(QMargins(4, 4, 4, 4));
     chart->setBackgroundRoundness(0);
-    line_ = new QLineSeries;
     marks_ = new QScatterSeries;
     marks_->setMarkerSize(9);
-    chart->addSeries(line_);
     chart->addSeries(marks_);
     axisX_ = new QValueAxis;
     axisX_->setLabelFormat("%d s");
@@ -68,6 +66,7 @@ LivePlot::LivePlot(const QString& title, Value value, QWidget* parent)
     // stroker for every segment on every frame.
     QPen pen(QColor(88, 166, 255), 1);
     pen.setCosmetic(true);
+    line_ = new PlotLineItem(chart, axisX_, axisY_);
     line_->setPen(pen);
     // The grid, axis and tick lines in hairline pens (width 0): the same one-pixel
     // lines, but a scene item with a wider pen finds its bounds by stroking its shape,
@@ -79,10 +78,8 @@ LivePlot::LivePlot(const QString& title, Value value, QWidget* parent)
         axis->setMinorGridLinePen(minor);
         axis->setLinePen(line);
     }
-    for (auto* series : std::initializer_list<QXYSeries*>{line_, marks_}) {
-        series->attachAxis(axisX_);
-        series->attachAxis(axisY_);
-    }
+    marks_->attachAxis(axisX_);
+    marks_->attachAxis(axisY_);
     view_ = new QChartView(chart);
     view_->setRenderHint(QPainter::Antialiasing, false);
     view_->setBackgroundBrush(QColor(32, 35, 40));
@@ -104,7 +101,7 @@ void LivePlot::draw(const BoundedRing<Sample>& samples, double now, int windowSe
     const std::size_t most = drawnPointsAtMost();
     const std::size_t stride = std::max<std::size_t>(1, (count + most - 1) / most);
 
-    QList<QPointF> points;
+    QPolygonF points;
     QList<QPointF> marks;
     markErrors_.clear();
     points.reserve(static_cast<qsizetype>(count / stride + 1));
@@ -126,10 +123,10 @@ void LivePlot::draw(const BoundedRing<Sample>& samples, double now, int windowSe
         }
         points.append(QPointF(samples[pick].seconds - now, value_(samples[pick])));
     }
-    line_->replace(points);
     marks_->replace(marks);
     axisX_->setRange(-windowSeconds, 0);
     if (count == 0) {
+        line_->setPoints({});
         axisY_->setRange(0, 1);
         shownRange_ = {0, 0};
         caption_->setText(qt(substituteObjects(localized("monitor_plot_no_samples"), {title_.toStdString()})));
@@ -143,6 +140,7 @@ void LivePlot::draw(const BoundedRing<Sample>& samples, double now, int windowSe
         axisY_->setRange(low - margin, high + margin);
         axisY_->applyNiceNumbers();
     }
+    line_->setPoints(std::move(points));  // after the axes, so it is mapped once
     caption_->setText(qt(substituteObjects(localized("monitor_plot_summary"),
                                            {title_.toStdString(), std::to_string(value_(samples.back())),
                                             std::to_string(low), std::to_string(high)})));
@@ -155,7 +153,7 @@ std::size_t LivePlot::drawnPointsAtMost() const {
 }
 
 QString LivePlot::summary() const { return caption_->text(); }
-int LivePlot::pointCount() const { return static_cast<int>(line_->count()); }
+int LivePlot::pointCount() const { return static_cast<int>(line_->points().size()); }
 int LivePlot::markCount() const { return static_cast<int>(marks_->count()); }
 
 void LivePlot::showMarkTip(const QPointF& point, bool entered) {

@@ -14,12 +14,12 @@
 
 
 class QChartView;
-class QLineSeries;
 class QScatterSeries;
 class QValueAxis;
 
 namespace kestrel::monitor {
 
+class PlotLineItem;
 class TextLine;
 
 class LivePlot : public QWidget {
@@ -43,12 +43,12 @@ private:
     Value value_;
     TextLine* caption_ = nullptr;
     QChartView* view_ = nullptr;
-    QLineSeries* line_ = nullptr;
+    PlotLineItem* line_ = nullptr;
     QScatterSeries* marks_ = nullptr;
     QValueAxis* axisX_ = nullptr;
     QValueAxis* axisY_ = nullptr;
-    std::vector<int> markErrors_;
-    std::pair<int, int> shownRange_{0, 0};  // the data range the Y axis was last set for  // the error byte of each mark, in mark order
+    std::vector<int> markErrors_;  // the error byte of each mark, in mark order
+    std::pair<int, int> shownRange_{0, 0};  // the data range the Y axis was last set for
 };
 
 }  // namespace kestrel::monitor

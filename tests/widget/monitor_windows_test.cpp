@@ -287,6 +287,40 @@ TEST(MonitorWindowTexts, ComeFromTheStringsTable) {
 namespace kestrel::monitor {
 namespace {
 
+// The line is drawn by the plot itself, not by a chart series: it must lie where a
+// series on the same axes would put each point.
+TEST(LivePlotTest, DrawsItsLineWhereTheChartsAxesPutThePoints) {
+    platform::fakes::FakeServices fakes;
+    useEnglishTexts(fakes);
+    BoundedRing<Sample> samples(200);
+    for (int i = 0; i < 200; ++i) {
+        Sample s;
+        s.seconds = i * 0.05;
+        s.position = i < 100 ? 200 : 800;
+        samples.push(s);
+    }
+    LivePlot plot("Position", [](const Sample& s) { return s.position; });
+    plot.resize(400, 240);
+    plot.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plot));
+    plot.draw(samples, 10, 10);
+    QChartView* view = plot.findChild<QChartView*>();
+    const QImage image = view->grab().toImage();
+    auto lineNear = [&](QPointF value) {
+        const QPoint at = view->mapFromScene(view->chart()->mapToPosition(value, view->chart()->series().front()));
+        for (int dx = -1; dx <= 1; ++dx) {
+            for (int dy = -1; dy <= 1; ++dy) {
+                if (image.pixelColor(at + QPoint(dx, dy)) == QColor(88, 166, 255)) return true;
+            }
+        }
+        return false;
+    };
+    for (QPointF value : {QPointF(-8, 200), QPointF(-3, 800), QPointF(-5.03, 500), QPointF(-0.05, 800)}) {
+        EXPECT_TRUE(lineNear(value)) << value.x() << ", " << value.y();
+    }
+    EXPECT_FALSE(lineNear(QPointF(-8, 800))) << "no line where there are no samples";
+}
+
 TEST(LivePlotTest, ThinsALongWindowToOnePointPerPixelAndKeepsItsExtremes) {
     platform::fakes::FakeServices fakes;
     useEnglishTexts(fakes);
