@@ -104,14 +104,15 @@ bool PortReader::readAvailable(bool hungUp) {
 bool PortReader::sleepThroughFrame() {
     // A line hands a frame over byte by byte, and the reader would wake for each one:
     // the bytes still awaited cannot all be in before the line has carried them, so it
-    // sleeps until all but the last two can be (a margin for a late wake-up), and the
-    // waits for those find the frame whole as its last byte comes in. Bytes that come
-    // sooner (an adapter's transfer) wait in the device's buffer for no longer than that.
+    // sleeps until all but the last one can be, and the wait for that one finds the
+    // frame whole as it comes in (a wake-up late by less than a byte time adds
+    // nothing). Bytes that come sooner (an adapter's transfer) wait in the device's
+    // buffer for no longer than that.
     const std::size_t awaited = cutter_->bytesAwaited();
     const std::int64_t byte = byteNanoseconds_.load(std::memory_order_relaxed);
-    if (awaited < 3 || byte <= 0) return true;
+    if (awaited < 2 || byte <= 0) return true;
     const auto sleep = std::min<std::chrono::nanoseconds>(
-        std::chrono::nanoseconds(byte * static_cast<std::int64_t>(awaited - 2)), kLongestFrameSleep);
+        std::chrono::nanoseconds(byte * static_cast<std::int64_t>(awaited - 1)), kLongestFrameSleep);
     const timespec timeout{static_cast<time_t>(sleep.count() / 1'000'000'000),
                            static_cast<long>(sleep.count() % 1'000'000'000)};
     pollfd stopRequest{wakeFd_, POLLIN, 0};
