@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QChartView>
@@ -43,6 +45,18 @@ using Bytes = std::vector<std::uint8_t>;
 void useEnglishTexts(platform::fakes::FakeServices& fakes) {
     fakes.strings->entries =
         platform::FileStringsTable::load(platform::stringsPath(KESTREL_RESOURCE_DIR, "en")).entries();
+}
+
+// `count` samples `step` seconds apart from 0 on, each filled in by `fill`.
+BoundedRing<Sample> samplesOf(int count, double step, const std::function<void(int, Sample&)>& fill) {
+    BoundedRing<Sample> samples(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        Sample s;
+        s.seconds = i * step;
+        fill(i, s);
+        samples.push(s);
+    }
+    return samples;
 }
 
 class PacketLogWindowTest : public ::testing::Test {
@@ -220,14 +234,10 @@ TEST(MonitorSettingsTest, RateWindowAndPlacesLiveInTheProgramsSettings) {
 TEST(LivePlotTest, ShowsTheWindowsMinMaxAndMarksErrors) {
     platform::fakes::FakeServices fakes;
     useEnglishTexts(fakes);
-    BoundedRing<Sample> samples(100);
-    for (int i = 0; i < 50; ++i) {
-        Sample s;
-        s.seconds = i * 0.1;
+    const auto samples = samplesOf(50, 0.1, [](int i, Sample& s) {
         s.position = 500 + i;
         s.error = i == 45 ? 0x05 : 0;
-        samples.push(s);
-    }
+    });
     LivePlot plot("Position", [](const Sample& s) { return s.position; });
     plot.draw(samples, 4.9, 1);  // the last second: samples 39..49
     EXPECT_EQ(plot.pointCount(), 11);
@@ -292,13 +302,7 @@ namespace {
 TEST(LivePlotTest, DrawsItsLineWhereTheChartsAxesPutThePoints) {
     platform::fakes::FakeServices fakes;
     useEnglishTexts(fakes);
-    BoundedRing<Sample> samples(200);
-    for (int i = 0; i < 200; ++i) {
-        Sample s;
-        s.seconds = i * 0.05;
-        s.position = i < 100 ? 200 : 800;
-        samples.push(s);
-    }
+    const auto samples = samplesOf(200, 0.05, [](int i, Sample& s) { s.position = i < 100 ? 200 : 800; });
     LivePlot plot("Position", [](const Sample& s) { return s.position; });
     plot.resize(400, 240);
     plot.show();
@@ -324,13 +328,7 @@ TEST(LivePlotTest, DrawsItsLineWhereTheChartsAxesPutThePoints) {
 TEST(LivePlotTest, ThinsALongWindowToOnePointPerPixelAndKeepsItsExtremes) {
     platform::fakes::FakeServices fakes;
     useEnglishTexts(fakes);
-    BoundedRing<Sample> samples(3000);
-    for (int i = 0; i < 3000; ++i) {
-        Sample s;
-        s.seconds = i * 0.05;
-        s.position = i == 1234 ? 1000 : 500 + i % 7;
-        samples.push(s);
-    }
+    const auto samples = samplesOf(3000, 0.05, [](int i, Sample& s) { s.position = i == 1234 ? 1000 : 500 + i % 7; });
     LivePlot plot("Position", [](const Sample& s) { return s.position; });
     plot.resize(400, 240);
     plot.show();
