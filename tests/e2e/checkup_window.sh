@@ -81,8 +81,8 @@ screenshot "$ARTIFACTS/checkup-window.png" "$CHECKUP"
 note "Save Report..."
 press_key_in "$CHECKUP" ctrl+shift+s
 answer_file_dialog "$ARTIFACTS/checkup-report.html"
-[ -s "$ARTIFACTS/checkup-report.html" ] || fail "the HTML report was not saved"
-[ -s "$ARTIFACTS/checkup-report.json" ] || fail "the JSON report was not saved beside it"
+wait_for_saved "$ARTIFACTS/checkup-report.html"
+wait_for_saved "$ARTIFACTS/checkup-report.json"  # beside it
 grep -q '"outcome": "completed"' "$ARTIFACTS/checkup-report.json" || fail "the saved report is not of a completed run"
 # The run started where the cancelled one had left the servo.
 start_position=$(sed -n 's/^ *"startPosition": \([0-9]*\),*$/\1/p' "$ARTIFACTS/checkup-report.json" | head -n 1)

@@ -320,6 +320,17 @@ answer_file_dialog() {
   sleep 0.3
 }
 
+# wait_for_saved PATH [SECONDS]: waits until the program has written PATH (it writes
+# a whole file at once, after the file dialog has closed), or fails.
+wait_for_saved() {
+  local tries=$((${2:-10} * 10))
+  while [ ! -s "$1" ] && [ "$tries" -gt 0 ]; do
+    sleep 0.1
+    tries=$((tries - 1))
+  done
+  [ -s "$1" ] || fail "$1 was not saved"
+}
+
 # sim_value ITEM_HEX [MARK]: the value of a setting or status item (two hex digits)
 # in the simulator's last read reply after MARK, as a decimal number.
 sim_value() {

@@ -63,6 +63,7 @@ screenshot "$ARTIFACTS/live-monitor.png" "$MONITOR"
 note "exporting the samples"
 press_key_in "$MONITOR" ctrl+e
 answer_file_dialog "$ARTIFACTS/samples.csv"
+wait_for_saved "$ARTIFACTS/samples.csv"
 [ "$(head -n 1 "$ARTIFACTS/samples.csv")" = "time_s,position,load,temperature,voltage,error,detail" ] ||
   fail "the CSV has no header"
 rows=$(($(wc -l <"$ARTIFACTS/samples.csv") - 1))

@@ -23,7 +23,7 @@ PACKET_LOG=$(show_window 'Packet Log' ctrl+l)
 screenshot "$ARTIFACTS/packet-log.png" "$PACKET_LOG"
 press_key_in "$PACKET_LOG" ctrl+shift+t
 answer_file_dialog "$ARTIFACTS/packet-log.txt"
-[ -s "$ARTIFACTS/packet-log.txt" ] || fail "the packet log was not saved"
+wait_for_saved "$ARTIFACTS/packet-log.txt"
 # Detection, then each read with its reply, in order, then the position.
 expected="port opened: usb-kestrel-sim
 detect servos
