@@ -22,11 +22,7 @@ wait_for_log "$SESSION/sim.log" '^LINK ' 20 || exit 1
 KESTREL=$!
 WINDOW=$(kestrel_window) || { echo "Kestrel's window did not appear" >&2; exit 1; }
 wait_for_log "$SESSION/log" 'Find Serial port usb-kestrel-sim' 30 || exit 1
-focus_window "$WINDOW"
-xdotool key ctrl+k
-dialog=$(wait_for_window 'Serial Port.*' 10) || { echo "the port settings dialog did not open" >&2; exit 1; }
-focus_window "$dialog"
-xdotool key Return
+connect_with_keys "$WINDOW" || exit 1
 # Connected once the chain has read every item and the position after it.
 wait_for_log "$SESSION/sim.log" '^RX ff 04 97 fe$' 60 || { echo "the read chain did not end" >&2; exit 1; }
 # The pointer is parked off the window so that no hover help or repaint follows it.

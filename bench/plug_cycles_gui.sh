@@ -36,11 +36,7 @@ for cycle in $(seq 1 "$CYCLES"); do
   "$BIN/kestrel-sim" --wire-time --link "$SESSION/ports/usb-kestrel-sim" 2>"$SESSION/sim.log" &
   SIM=$!
   answer_alert connected
-  focus_window "$WINDOW"
-  xdotool key ctrl+k
-  dialog=$(wait_for_window 'Serial Port.*' 10) || { echo "the port settings dialog did not open" >&2; exit 1; }
-  focus_window "$dialog"
-  xdotool key Return
+  connect_with_keys "$WINDOW" || exit 1
   wait_for_log "$SESSION/sim.log" '^RX ff 05 91 09' 30 || { echo "the read chain did not start" >&2; exit 1; }
   kill -9 "$SIM"
   wait "$SIM" 2>/dev/null

@@ -97,3 +97,14 @@ focus_window() {
 screenshot() {
   import -window "${2:-root}" "$1"
 }
+
+# connect_with_keys WINDOW: opens the port settings dialog with Ctrl+K in Kestrel's
+# main WINDOW and accepts it as it stands (the port it offers first).
+connect_with_keys() {
+  local dialog
+  focus_window "$1"
+  xdotool key ctrl+k
+  dialog=$(wait_for_window 'Serial Port.*' 10) || { echo "the port settings dialog did not open" >&2; return 1; }
+  focus_window "$dialog"
+  xdotool key Return
+}

@@ -7,7 +7,7 @@
 namespace kestrel::monitor {
 
 PlotLineItem::PlotLineItem(QChart* chart, const QValueAxis* axisX, const QValueAxis* axisY)
-    : QGraphicsItem(chart), chart_(chart), axisX_(axisX), axisY_(axisY), area_(chart->plotArea()) {
+    : QGraphicsItem(chart), axisX_(axisX), axisY_(axisY), area_(chart->plotArea()) {
     // Above the grid and the axes, below the error marks (which a series draws).
     setZValue(3.5);
     QObject::connect(chart, &QChart::plotAreaChanged, chart, [this](const QRectF& area) {
@@ -31,8 +31,16 @@ void PlotLineItem::setPoints(QPolygonF points) {
 }
 
 void PlotLineItem::remap() {
-    mapped_.resize(points_.size());
-    for (qsizetype i = 0; i < points_.size(); ++i) mapped_[i] = mapToChart(points_[i]);
+    // Axis value to chart coordinates: the plot area spans the axes' ranges.
+    const double spanX = axisX_->max() - axisX_->min();
+    const double spanY = axisY_->max() - axisY_->min();
+    mapped_.clear();  // keeps its storage: no redraw allocates
+    if (spanX > 0 && spanY > 0) {
+        for (const QPointF& value : points_) {
+            mapped_.append({area_.left() + (value.x() - axisX_->min()) / spanX * area_.width(),
+                            area_.bottom() - (value.y() - axisY_->min()) / spanY * area_.height()});
+        }
+    }
     // Only the line's own box is painted again (with what lies under it), as a chart
     // series does: a box of the whole plot area would touch the axis labels along
     // its edges and have them laid out and painted on every frame.
@@ -42,14 +50,6 @@ void PlotLineItem::remap() {
         bounds_ = bounds;
     }
     update();
-}
-
-QPointF PlotLineItem::mapToChart(const QPointF& value) const {
-    const double spanX = axisX_->max() - axisX_->min();
-    const double spanY = axisY_->max() - axisY_->min();
-    if (spanX <= 0 || spanY <= 0) return area_.topLeft();
-    return {area_.left() + (value.x() - axisX_->min()) / spanX * area_.width(),
-            area_.bottom() - (value.y() - axisY_->min()) / spanY * area_.height()};
 }
 
 QRectF PlotLineItem::boundingRect() const { return bounds_; }

@@ -25,16 +25,12 @@ public:
     void setPoints(QPolygonF points);
     const QPolygonF& points() const { return points_; }
 
-    // Where a point in axis values lies in the chart's coordinates.
-    QPointF mapToChart(const QPointF& value) const;
-
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 private:
     void remap();  // maps the points anew and moves the item's box with them
 
-    QChart* chart_;
     const QValueAxis* axisX_;
     const QValueAxis* axisY_;
     QPen pen_;
