@@ -28,7 +28,7 @@
 #include "app/builtin_strings.h"
 #include "app/repaint_pacer.h"
 #include "app/resource_paths.h"
-#include "app/editor_window.h"
+#include "kestrel/editor_window.h"
 #include "app/screen_fit.h"
 #include "app/startup_tables.h"
 #include "app/windows_ctrl.h"

@@ -34,7 +34,7 @@
 #include "bench_support.h"
 #include "app/app_delegate.h"
 #include "app/command_line.h"
-#include "app/editor_window.h"
+#include "kestrel/editor_window.h"
 #include "app/connection_position_read.h"
 #include "app/link_observer.h"
 #include "app/platform_services.h"

@@ -1,4 +1,4 @@
-#include "app/editor_window.h"
+#include "kestrel/editor_window.h"
 
 #include "app/screen_fit.h"
 #include "app/snapshot_fields.h"

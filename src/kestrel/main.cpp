@@ -17,7 +17,7 @@
 #include "app/application_id.h"
 #include "app/builtin_strings.h"
 #include "app/command_line.h"
-#include "app/editor_window.h"
+#include "kestrel/editor_window.h"
 #include "app/platform_services.h"
 #include "app/remembered_settings.h"
 #include "app/repaint_pacer.h"
