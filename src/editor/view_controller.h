@@ -109,6 +109,9 @@ private:
     void fillPolicyChoices();
     void registerViews();
     void startRefreshTimer();
+    // Starts the refresh timer's one tick unless it is already due.
+    void armRefresh();
+    void refreshTick();
 
     void connectSettingFields();
     void connectPositionField();
@@ -137,6 +140,9 @@ private:
     // Where the knob stood when the current edit of the position field began.
     QPointF knobBeforeEdit_;
     bool inLayoutPass_ = false;
+    // The refresh cycle's timer: a single tick, armed by each request in the state word.
+    QTimer* refreshTimer_ = nullptr;
+    state::StateWord::Watch stateWordWatch_;
 };
 
 }  // namespace kestrel::editor

@@ -3,6 +3,7 @@
 // tables, the knob reference and the refresh timer.
 
 #include <QComboBox>
+#include <QPointer>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -192,15 +193,34 @@ void ViewController::registerViews() {
 }
 
 void ViewController::startRefreshTimer() {
-    auto* timer = new QTimer(this);
-    timer->setObjectName("refreshTimer");
-    timer->setInterval(kRefreshIntervalMs);
-    // Ticks that fall while the main thread is busy (a modal alert, a pause) are
-    // skipped, never made up.
-    connect(timer, &QTimer::timeout, this, [this] {
-        if (!platform::MainThreadGate::busy()) update();
-    });
-    timer->start();
+    // The refresh cycle sleeps while nothing is pending: each request written into
+    // the state word arms one tick, at most 10 ms later, and a tick is not repeated
+    // until the next request. An idle program wakes for nothing here.
+    refreshTimer_ = new QTimer(this);
+    refreshTimer_->setObjectName("refreshTimer");
+    refreshTimer_->setInterval(kRefreshIntervalMs);
+    refreshTimer_->setSingleShot(true);
+    connect(refreshTimer_, &QTimer::timeout, this, [this] { refreshTick(); });
+    stateWordWatch_ = state::ToolbarFlag.watch([this] { armRefresh(); });
+    // The first tick takes up whatever was asked for before the editor was there.
+    armRefresh();
+}
+
+void ViewController::armRefresh() {
+    if (!refreshTimer_->isActive()) refreshTimer_->start();
+}
+
+void ViewController::refreshTick() {
+    if (platform::MainThreadGate::busy()) {
+        // A tick that falls while the main thread is busy (a modal alert) is skipped,
+        // not made up: the next one comes a tick after the main thread is free again.
+        QPointer<ViewController> self(this);
+        platform::MainThreadGate::whenFree([self] {
+            if (self) self->armRefresh();
+        });
+        return;
+    }
+    update();
 }
 
 }  // namespace kestrel::editor

@@ -1,5 +1,6 @@
-// The refresh cycle: every 10 ms the editor looks at the state word, carries out the
-// request it holds and sets it back to the empty text. It also runs the connection
+// The refresh cycle: at the tick after a request is written into the state word (at
+// most 10 ms later; see startRefreshTimer), the editor carries out the request and
+// sets the word back to the empty text. It also runs the connection
 // countdown, the reboot/reset confirmation (or the error alert when no servo is
 // usable) and the wait alert.
 

@@ -5,7 +5,7 @@ namespace kestrel::state {
 std::vector<std::string> Key;
 std::map<std::string, HelpEntry> Msg;
 
-OptionalText ToolbarFlag;
+StateWord ToolbarFlag;
 OptionalText CanUseKestrel;
 OptionalText CancelConnectFlag;
 OptionalText limitFlag;

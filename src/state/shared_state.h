@@ -16,6 +16,7 @@
 
 #include "platform/serial_port.h"
 #include "platform/ui_registry.h"
+#include "state/state_word.h"
 
 namespace kestrel::state {
 
@@ -26,8 +27,10 @@ using HelpEntry = std::variant<std::vector<std::string>, std::string>;
 extern std::vector<std::string> Key;
 extern std::map<std::string, HelpEntry> Msg;
 
-// The state word and its companion flags.
-extern OptionalText ToolbarFlag;
+// The state word and its companion flags. Every write of a request into the state
+// word wakes the refresh cycle (state_word.h); the flags and the reply text start
+// nothing by themselves: the cycle reads them only while acting on a request.
+extern StateWord ToolbarFlag;
 extern OptionalText CanUseKestrel;
 extern OptionalText CancelConnectFlag;
 extern OptionalText limitFlag;

@@ -1,6 +1,7 @@
 // The refresh cycle: each state word is acted on once, at the next tick; the
 // connection countdown and its time-out; the confirmation or error alert; the wait
-// alert; and ticks skipped while the main thread is busy.
+// alert; ticks skipped while the main thread is busy; and a cycle that sleeps while
+// nothing is pending and is woken by whatever writes a request.
 
 #include <QLineEdit>
 #include <QTest>
@@ -10,6 +11,7 @@
 
 #include "editor_fixture.h"
 #include "platform/main_thread_gate.h"
+#include "protocol/function.h"
 #include "protocol/parameter_map.h"
 
 namespace kestrel::widget_tests {
@@ -223,6 +225,81 @@ TEST_F(RefreshTest, WaitAlertUsesItsOwnTexts) {
     const auto& lines = services.log->lines;
     EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()), (std::vector<std::string>{"OK", "Cancel"}));
 }
+
+// Counts the timer events that reach one timer: each is a tick it ran.
+class TickCounter : public QObject {
+public:
+    explicit TickCounter(QTimer* timer) { timer->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Timer) ++ticks;
+        return false;
+    }
+    int ticks = 0;
+};
+
+class SleepingRefreshTest : public RefreshTest {
+public:
+    void SetUp() override {
+        RefreshTest::SetUp();
+        timer = editor->findChild<QTimer*>("refreshTimer");
+        ASSERT_NE(timer, nullptr);
+        // The tick at start has looked at the state word; from here on nothing is pending.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !timer->isActive(); }, 5000)) << "the refresh cycle never sleeps";
+    }
+    QTimer* timer = nullptr;
+};
+
+TEST_F(SleepingRefreshTest, AnIdleEditorRunsNoTick) {
+    TickCounter counter(timer);
+    QTest::qWait(2000);
+    EXPECT_EQ(counter.ticks, 0);
+}
+
+// Each writer of a request wakes the cycle: the word is taken up by the one tick it
+// armed, due within 10 ms, and the cycle sleeps again after it.
+struct RequestWriter {
+    const char* name;
+    std::function<void()> write;
+    std::function<void(RefreshTest&)> expectTakenUp;
+};
+
+void PrintTo(const RequestWriter& writer, std::ostream* out) { *out << writer.name; }
+
+protocol::ReplyRecord reply(std::initializer_list<const char*> bytes) { return {bytes.begin(), bytes.end()}; }
+
+const RequestWriter kRequestWriters[] = {
+    {"MenuCommand", [] { app::appdelegate->DetectionMotro(); },
+     [](RefreshTest& t) { EXPECT_EQ(t.text("TXcmd"), "TX: ff 4 90 fe"); }},
+    {"PositionReply",
+     [] {
+         protocol::Function decoder;
+         state::returnSTR = decoder.returnErrorCode(reply({"255", "6", "151", "2", "0", "254"}));
+     },
+     [](RefreshTest& t) { EXPECT_EQ(t.text("angle"), "512"); }},
+    {"InitReplyWithOneServo",
+     [] {
+         protocol::Function decoder;
+         decoder.returnErrorCode(reply({"255", "5", "144", "1", "254"}));
+     },
+     [](RefreshTest& t) { t.expectServoViews(true); }},
+};
+
+class RequestWriterTest : public SleepingRefreshTest, public ::testing::WithParamInterface<RequestWriter> {};
+
+TEST_P(RequestWriterTest, WakesTheCycleForOneTick) {
+    TickCounter counter(timer);
+    GetParam().write();
+    ASSERT_TRUE(timer->isActive());
+    EXPECT_LE(timer->remainingTime(), 10);
+    EXPECT_NE(state::ToolbarFlag, "") << "taken up at the tick, not by the writer";
+    ASSERT_TRUE(QTest::qWaitFor([] { return state::ToolbarFlag == ""; }, 5000));
+    EXPECT_EQ(counter.ticks, 1);
+    GetParam().expectTakenUp(*this);
+    EXPECT_FALSE(timer->isActive()) << "asleep again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, RequestWriterTest, ::testing::ValuesIn(kRequestWriters),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kestrel::widget_tests

@@ -2,6 +2,7 @@
 // word is empty; the refresh cycle takes the request up at its next tick.
 
 #include <QAction>
+#include <QTest>
 
 #include "app/windows_ctrl.h"
 #include "editor_fixture.h"
@@ -51,6 +52,22 @@ TEST_F(MenuCommandsTest, ACommandBeforeTheTickIsDropped) {
     EXPECT_EQ(content->text(), "reboot");
     EXPECT_FALSE(child("ContrainerView_MsgView")->isHidden());
     EXPECT_EQ(state::ToolbarFlag, "");
+}
+
+TEST_F(MenuCommandsTest, TheCycleTakesTheFirstCommandUpAndTheNextAfterIt) {
+    auto content = std::make_shared<platform::fakes::InMemoryView>();
+    state::ObjectDictionaryArray.add("_MsgContent", content);
+    state::CanUseKestrel = "true";
+    choose("rebootservo");
+    choose("resetservo");  // before the tick: dropped
+    ASSERT_TRUE(QTest::qWaitFor([] { return state::ToolbarFlag == ""; }, 5000));
+    EXPECT_EQ(content->text(), "reboot");
+    QTest::qWait(30);
+    EXPECT_EQ(content->text(), "reboot") << "the dropped command came back";
+
+    choose("resetservo");  // after the tick: taken up
+    ASSERT_TRUE(QTest::qWaitFor([] { return state::ToolbarFlag == ""; }, 5000));
+    EXPECT_EQ(content->text(), "reset");
 }
 
 TEST_F(MenuCommandsTest, DetectWithoutAPortShowsTheFrameAndWritesNothing) {
