@@ -12,7 +12,9 @@ KESTREL_PACKAGES=(
   libx11-dev xvfb xauth xdotool x11-utils imagemagick xclip fonts-dejavu-core
   fonts-wqy-microhei
   dbus-daemon dbus-bin socat
-  dpkg-dev file desktop-file-utils appstream
+  dpkg-dev file desktop-file-utils appstream lintian
+  # udevadm test, and the seat rules (systemd's) that turn the uaccess tag into access
+  udev systemd
 )
 
 as_root() {

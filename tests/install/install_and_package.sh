@@ -89,9 +89,9 @@ if command -v man >/dev/null; then
   [ -s "$work/man.err" ] && { cat "$work/man.err"; fail "kestrel-cli man page warnings"; }
 fi
 
-note "udev rules"
+note "udev rules (what they do is the test install.udev_rules)"
 rules="$prefix/lib/udev/rules.d/70-kestrel-serial.rules"
-bash "$source/tests/install/check_udev_rules.sh" "$rules" || fail "udev rules"
+cmp "$source/resources/udev/70-kestrel-serial.rules" "$rules" || fail "udev rules not installed as they are"
 
 note "the .deb holds every installed file"
 if command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
