@@ -1,5 +1,8 @@
 #include "app/connection_attempt.h"
 
+#include <unistd.h>
+
+#include "platform/serial/port_holders.h"
 #include "platform/text_format.h"
 #include "state/shared_state.h"
 
@@ -43,6 +46,14 @@ void endAttemptForPortError(const std::string& error) {
     setRegistryText("WaitContent", localized("Serial_port_error") + " " + error);
     setRegistryHidden("CloseButtonView", false);
     setRegistryText("ConnectStatus", firstSentence(error));
+}
+
+std::string noAnswerText() {
+    std::string text = localized("Please_check_device_is_ready");
+    if (!SelectSerial) return text;
+    const std::string notice =
+        platform::serial::silentLineNotice(SelectSerial->path(), "/proc", static_cast<int>(::getpid()));
+    return notice.empty() ? text : text + " " + notice;
 }
 
 }  // namespace kestrel::app

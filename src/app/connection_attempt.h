@@ -23,4 +23,9 @@ void endAttemptForMissingPort();
 // status shows the reason.
 void endAttemptForPortError(const std::string& error);
 
+// What the wait dialog says when the countdown runs out: the controller does not
+// answer, and, when another program has the chosen port open too (its reads may take
+// the replies), which one, with the brltty or ModemManager advice where it applies.
+std::string noAnswerText();
+
 }  // namespace kestrel::app

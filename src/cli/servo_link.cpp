@@ -1,8 +1,11 @@
 #include "cli/servo_link.h"
 
+#include <unistd.h>
+
 #include <fmt/format.h>
 
 #include "cli/exit_status.h"
+#include "platform/serial/port_holders.h"
 #include "platform/text_format.h"
 #include "protocol/block_cutter.h"
 #include "protocol/error_messages.h"
@@ -23,7 +26,7 @@ constexpr std::chrono::milliseconds kGoneNoticeTime{100};
 }  // namespace
 
 ServoLink::ServoLink(const std::string& name, const std::string& path, std::chrono::milliseconds timeout)
-    : name_(name), timeout_(timeout) {
+    : name_(name), path_(path), timeout_(timeout) {
     port_ = platform::serial::PosixSerialPort::create(name, path, loop_, protocol::blockCutterFactory());
     port_->setBaudRate(protocol::kBaudRate);
     port_->setDelegate(this);
@@ -96,8 +99,10 @@ protocol::ReplyRecord ServoLink::awaitReply(std::uint8_t code) {
 
 void ServoLink::failNoAnswer(std::uint8_t code) const {
     failOnPortTrouble();
-    fail(ExitStatus::Timeout,
-         fmt::format("no answer from the controller on {} within {} ms (command {:02X})", name_, timeout_.count(), code));
+    std::string text =
+        fmt::format("no answer from the controller on {} within {} ms (command {:02X})", name_, timeout_.count(), code);
+    const std::string notice = platform::serial::silentLineNotice(path_, "/proc", static_cast<int>(::getpid()));
+    fail(ExitStatus::Timeout, notice.empty() ? text : text + ". " + notice);
 }
 
 }  // namespace kestrel::cli

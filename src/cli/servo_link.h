@@ -49,7 +49,8 @@ public:
     std::optional<protocol::ReplyRecord> awaitReplyFor(std::uint8_t code, std::chrono::milliseconds timeout);
 
     // Fails for the command `code` whose answer did not come: PortError when the port
-    // is the reason, Timeout otherwise.
+    // is the reason, Timeout otherwise, naming any other program that has the device
+    // open and may have taken the answer.
     [[noreturn]] void failNoAnswer(std::uint8_t code) const;
 
     std::chrono::milliseconds timeout() const { return timeout_; }
@@ -75,6 +76,7 @@ private:
     void failOnPortTrouble() const;
 
     std::string name_;
+    std::string path_;
     std::chrono::milliseconds timeout_;
     std::shared_ptr<LoopExecutor> loop_ = std::make_shared<LoopExecutor>();
     std::shared_ptr<platform::serial::PosixSerialPort> port_;

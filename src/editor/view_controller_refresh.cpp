@@ -6,6 +6,7 @@
 
 #include <QTimer>
 
+#include "app/connection_attempt.h"
 #include "editor/view_controller.h"
 #include "platform/services.h"
 #include "platform/text_format.h"
@@ -103,7 +104,7 @@ void ViewController::ConnectTimeout() {
 
     TimerCnt->stop();
     if (auto* close = state::ObjectDictionaryArray.find("CloseButtonView")) close->setHidden(false);
-    setRegistryText("WaitContent", localized("Please_check_device_is_ready"));
+    setRegistryText("WaitContent", app::noAnswerText());
     setRegistryText("ConnectStatus", localized("Not_connect"));
     cnt = kCountdownSteps;
 }

@@ -193,6 +193,23 @@ TEST(CliPortErrors, MissingBusyAndSilentPorts) {
     EXPECT_NE(quiet.err.find("no answer from the controller"), std::string::npos) << quiet.err;
 }
 
+// A shell that has the port open (`exec 3<>PORT`, no lock) while the controller does
+// not answer: its reads may take the replies, so the time-out names it. The test's
+// own hold on the line's far end (the pseudo-terminal's master side) is not named.
+TEST(CliPortErrors, ASilentLineNamesTheOtherProgramThatHasThePortOpen) {
+    SilentPty silent;
+    const CliRun run = runShell("exec 3<>'" + silent.slavePath() + "'; " + KESTREL_CLI_PATH + " --port '" +
+                                silent.slavePath() + "' --settle 0 --timeout 300 detect; echo \"exit $? shell $$\"");
+    std::smatch said;
+    ASSERT_TRUE(std::regex_search(run.out, said, std::regex(R"(exit (\d+) shell (\d+))"))) << run.out << run.err;
+    EXPECT_EQ(said[1], "5") << run.err;
+    EXPECT_NE(run.err.find("no answer from the controller"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Another program has " + silent.slavePath() + " open as well and may be taking the "
+                           "controller's replies: sh (pid " + said[2].str() + ")"),
+              std::string::npos)
+        << run.err;
+}
+
 TEST(CliSetId, ChangesTheIdAndTheIdSurvivesAReboot) {
     TempFolder folder;
     Simulator sim(folder.path() + "/usb-sim");

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+
+#include <fmt/format.h>
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -18,8 +22,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/fakes/fakes.h"
 #include "platform/serial/port_holders.h"
 #include "platform/serial/serial_device.h"
+#include "support/holding_process.h"
 
 namespace kestrel::platform::serial {
 namespace {
@@ -67,7 +73,7 @@ TEST_F(PtyDevice, ASecondOpenIsReportedBusy) {
     EXPECT_EQ(exclusive, 1);
 }
 
-TEST_F(PtyDevice, ABusyPortNamesTheProgramHoldingItAndTheKnownCulprits) {
+TEST_F(PtyDevice, ABusyPortNamesTheProgramHoldingIt) {
     // Another process takes the port the way we do and keeps it until told to go.
     int ready[2], release[2];
     ASSERT_EQ(::pipe(ready), 0);
@@ -75,6 +81,7 @@ TEST_F(PtyDevice, ABusyPortNamesTheProgramHoldingItAndTheKnownCulprits) {
     const pid_t holder = ::fork();
     ASSERT_GE(holder, 0);
     if (holder == 0) {
+        ::close(master_);  // it takes the port, not the line's far end
         auto held = openSerialDevice(path_, 115200);
         const char ok = std::holds_alternative<DeviceHandle>(held) ? 'y' : 'n';
         (void)!::write(ready[1], &ok, 1);
@@ -102,8 +109,7 @@ TEST_F(PtyDevice, ABusyPortNamesTheProgramHoldingItAndTheKnownCulprits) {
     const auto& failure = std::get<OpenFailure>(refused);
     EXPECT_EQ(failure.kind, OpenFailure::Kind::Busy);
     EXPECT_NE(failure.message.find("(pid " + std::to_string(holder) + ")"), std::string::npos) << failure.message;
-    EXPECT_NE(failure.message.find("ModemManager"), std::string::npos);
-    EXPECT_NE(failure.message.find("brltty"), std::string::npos);
+    EXPECT_NE(failure.message.find("Close the program that holds the port"), std::string::npos) << failure.message;
     ASSERT_TRUE(std::holds_alternative<OpenFailure>(refusedByLink));
     const auto& byLink = std::get<OpenFailure>(refusedByLink).message;
     EXPECT_NE(byLink.find("(pid " + std::to_string(holder) + ")"), std::string::npos) << byLink;
@@ -156,39 +162,7 @@ TEST_F(PtyDevice, AClosedPortCanBeOpenedAgainWhileTheOtherSideKeepsItOpen) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-// A process of the given name that holds `path` open and locked (as brltty or
-// ModemManager would), until the test ends it.
-class HoldingProcess {
-public:
-    HoldingProcess(const std::string& name, const std::string& path) {
-        int ready[2];
-        if (::pipe(ready) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::prctl(PR_SET_NAME, name.c_str(), 0, 0, 0);
-            const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDWR | O_NOCTTY);
-            if (fd >= 0) {
-                ::flock(fd, LOCK_EX);
-                ::ioctl(fd, TIOCEXCL);
-            }
-            [[maybe_unused]] auto written = ::write(ready[1], "x", 1);
-            for (;;) ::pause();
-        }
-        char byte;
-        [[maybe_unused]] auto got = ::read(ready[0], &byte, 1);
-        ::close(ready[0]);
-        ::close(ready[1]);
-    }
-    ~HoldingProcess() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    pid_t pid() const { return pid_; }
-
-private:
-    pid_t pid_ = -1;
-};
+using support::HoldingProcess;
 
 TEST_F(PtyDevice, ABusyPortNamesItsHolderAndTheWayOut) {
     struct Case {
@@ -198,7 +172,7 @@ TEST_F(PtyDevice, ABusyPortNamesItsHolderAndTheWayOut) {
     const std::vector<Case> cases = {
         {"brltty", {"busy: ", "brltty (pid ", "braille display", "sudo apt remove brltty"}},
         {"ModemManager", {"busy: ", "ModemManager (pid ", "probing it", "udev rule"}},
-        {"minicom", {"busy: ", "in use by minicom (pid "}},
+        {"minicom", {"busy: ", "in use by minicom (pid ", "Close the program that holds the port"}},
     };
     for (const auto& c : cases) {
         HoldingProcess holder(c.holder, path_);
@@ -211,6 +185,89 @@ TEST_F(PtyDevice, ABusyPortNamesItsHolderAndTheWayOut) {
             EXPECT_NE(failure.message.find(part), std::string::npos) << c.holder << ": " << failure.message;
         }
         EXPECT_NE(failure.message.find("pid " + std::to_string(holder.pid())), std::string::npos) << failure.message;
+    }
+}
+
+// The controller does not answer: the programs that have the port open without a
+// lock (their reads may take its replies) are named, but not the process at the
+// line's far end, which holds the pseudo-terminal's master side too (as the
+// simulator does).
+TEST_F(PtyDevice, ASilentLineNamesOtherReadersButNotTheLinesFarEnd) {
+    fakes::FakeServices services;
+    services.strings->entries = {{"Port_open_in_another_program", "%@ is open in %@."},
+                                 {"Port_open_in_other_programs", "%@ is open in several: %@."}};
+    const int self = static_cast<int>(::getpid());
+    using Hold = HoldingProcess::Hold;
+    HoldingProcess simulator("kestrel-sim", path_, Hold::Open, master_);
+    EXPECT_EQ(programsHolding(path_, "/proc", self), std::vector<PortHolder>{});
+
+    HoldingProcess terminal("minicom", path_, Hold::Open);
+    EXPECT_EQ(programsHolding(path_, "/proc", self), (std::vector<PortHolder>{{terminal.pid(), "minicom"}}));
+    const std::string one = silentLineNotice(path_, "/proc", self);
+    EXPECT_EQ(one.rfind(fmt::format("{} is open in minicom (pid {}).", path_, terminal.pid()), 0), 0u) << one;
+    EXPECT_EQ(one.find("kestrel-sim"), std::string::npos) << one;
+
+    HoldingProcess shell("bash", path_, Hold::Open);
+    const std::string two = silentLineNotice(path_, "/proc", self);
+    EXPECT_NE(two.find(fmt::format("is open in several: minicom (pid {}), bash (pid {}).", terminal.pid(), shell.pid())),
+              std::string::npos)
+        << two;
+}
+
+// brltty and ModemManager are named only where they hold the port or cannot be
+// ruled out, that is, run with descriptors this user cannot read. In the made-up
+// /proc a process without an fd folder stands for one of another user.
+TEST(PortHolders, TheUsualTakersAreNamedOnlyWhereTheyMayHoldThePort) {
+    enum class Fds { OnDevice, Elsewhere, Unreadable };
+    struct Process {
+        int pid;
+        std::string name;
+        Fds fds;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Process> processes;
+        std::vector<std::string> said;  // in the busy message and the silent-line notice
+    };
+    const std::vector<Case> cases = {
+        {"nothing running", {}, {}},
+        {"ModemManager holding something else", {{40, "ModemManager", Fds::Elsewhere}}, {}},
+        {"ModemManager of another user",
+         {{40, "ModemManager", Fds::Unreadable}},
+         {"ModemManager (pid 40) is running and may be probing it"}},
+        {"brltty holding the port", {{41, "brltty", Fds::OnDevice}}, {"brltty (pid 41), the braille display driver, holds it"}},
+        {"a terminal holding it, brltty of another user",
+         {{42, "minicom", Fds::OnDevice}, {43, "brltty", Fds::Unreadable}},
+         {"minicom (pid 42)", "brltty (pid 43), the braille display driver, is running and may have taken it"}},
+    };
+    fakes::FakeServices services;
+    services.strings->entries = {{"Port_open_in_another_program", "open in %@ by %@."}};
+    for (const auto& c : cases) {
+        const std::filesystem::path root = testing::TempDir() + "kestrel-fake-proc";
+        std::filesystem::remove_all(root);
+        const std::filesystem::path proc = root / "proc", device = root / "ttyUSB0";
+        std::filesystem::create_directories(proc);
+        std::ofstream(device).put('\n');
+        for (const auto& p : c.processes) {
+            const auto folder = proc / std::to_string(p.pid);
+            std::filesystem::create_directories(folder);
+            std::ofstream(folder / "comm") << p.name << "\n";
+            if (p.fds == Fds::Unreadable) continue;
+            std::filesystem::create_directories(folder / "fd");
+            std::filesystem::create_symlink(p.fds == Fds::OnDevice ? device : "/dev/null", folder / "fd" / "3");
+        }
+        const std::string busy = busyMessage(device, programsHolding(device, proc, 1), proc, 1);
+        const std::string notice = silentLineNotice(device, proc, 1);
+        for (const auto& text : {busy, notice}) {
+            for (const auto& said : c.said) EXPECT_NE(text.find(said), std::string::npos) << c.what << ": " << text;
+            for (const char* taker : {"ModemManager", "brltty"}) {
+                const bool named = std::any_of(c.said.begin(), c.said.end(),
+                                               [&](const auto& said) { return said.find(taker) != std::string::npos; });
+                EXPECT_EQ(text.find(taker) != std::string::npos, named) << c.what << ": " << text;
+            }
+        }
+        EXPECT_EQ(notice.empty(), c.said.empty()) << c.what << ": " << notice;
+        std::filesystem::remove_all(root);
     }
 }
 

@@ -7,12 +7,19 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <functional>
+
+#include <fmt/format.h>
 
 #include "editor_fixture.h"
 #include "platform/main_thread_gate.h"
 #include "protocol/function.h"
 #include "protocol/parameter_map.h"
+#include "support/holding_process.h"
 
 namespace kestrel::widget_tests {
 namespace {
@@ -178,6 +185,31 @@ TEST_F(RefreshTest, CountdownTimesOutAtTheThirtiethStep) {
     EXPECT_EQ(state::ObjectDictionaryArray.find("ConnectStatus")->text(), "Not_connect");
     EXPECT_EQ(editor->cnt, 30);
     EXPECT_EQ(state::ToolbarFlag, "");
+}
+
+// The countdown runs out while another program has the chosen port open without a
+// lock (a terminal program, `exec 3<>PORT`): its reads may take the controller's
+// replies, so the wait dialog says so and names it.
+TEST_F(RefreshTest, ATimeOutNamesAnotherProgramThatHasThePortOpen) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master) | ::unlockpt(master), 0);
+    const std::string device = ::ptsname(master);
+    services.strings->entries["Port_open_in_another_program"] = "%@ is open in %@.";
+    state::SelectSerial = std::make_shared<platform::fakes::FakeSerialPort>("usb-board", device);
+    {
+        support::HoldingProcess terminal("minicom", device, support::HoldingProcess::Hold::Open);
+        state::ToolbarFlag = "InitSerialPort";
+        editor->update();
+        for (int step = 0; step < 30; ++step) editor->ConnectTimeout();
+        const std::string said = waitContent->text();
+        EXPECT_EQ(said.rfind(fmt::format("Please_check_device_is_ready {} is open in minicom (pid {}).", device,
+                                         terminal.pid()),
+                             0),
+                  0u)
+            << said;
+    }
+    ::close(master);
 }
 
 TEST_F(RefreshTest, SecondInitSerialPortRestartsWithOneTimer) {

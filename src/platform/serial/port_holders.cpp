@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/text_format.h"
+
 namespace kestrel::platform::serial {
 
 namespace fs = std::filesystem;
@@ -15,23 +17,62 @@ namespace {
 
 constexpr const char* kBrltty = "brltty";
 constexpr const char* kModemManager = "ModemManager";
+constexpr const char* kPtyFolder = "/dev/pts/";
 
-// A number, or 0 for a name that is not all digits (the other entries of /proc).
-int pidFromName(const std::string& name) {
-    if (name.empty() || name.size() > 9 ||
-        !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return 0;
-    return std::atoi(name.c_str());
+// A number, or -1 for a text that is not all digits.
+int numberFrom(const std::string& text) {
+    if (text.empty() || text.size() > 9 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return -1;
+    return std::atoi(text.c_str());
 }
 
-bool hasDescriptorOn(const fs::path& fdFolder, const std::string& devicePath) {
+// A process id from an entry of /proc, or 0 for the entries that are not processes.
+int pidFromName(const std::string& name) { return std::max(0, numberFrom(name)); }
+
+// N for the pseudo-terminal /dev/pts/N, or -1 for any other device.
+int ptyIndexOf(const std::string& device) {
+    if (device.rfind(kPtyFolder, 0) != 0) return -1;
+    return numberFrom(device.substr(std::char_traits<char>::length(kPtyFolder)));
+}
+
+bool isPtyMaster(const fs::path& target) { return target == "/dev/ptmx" || target == "/dev/pts/ptmx"; }
+
+// The pseudo-terminal a master descriptor stands for, from its fdinfo ("tty-index:").
+int masterIndex(const fs::path& processFolder, const fs::path& descriptor) {
+    std::ifstream in(processFolder / "fdinfo" / descriptor.filename());
+    for (std::string line; std::getline(in, line);) {
+        constexpr std::string_view kKey = "tty-index:";
+        if (line.rfind(kKey, 0) != 0) continue;
+        const auto start = line.find_first_not_of(" \t", kKey.size());
+        return start == std::string::npos ? -1 : numberFrom(line.substr(start));
+    }
+    return -1;
+}
+
+// What a process's descriptors show about one device.
+struct Descriptors {
+    bool readable = false;   // the descriptor folder could be read (the process is ours, or we are root)
+    bool onDevice = false;   // one of them is the device
+    bool farEnd = false;     // one of them is the master side of the device's pseudo-terminal
+};
+
+Descriptors descriptorsOf(const fs::path& processFolder, const std::string& device, int ptyIndex) {
+    Descriptors found;
     std::error_code error;
-    for (fs::directory_iterator it(fdFolder, error), end; !error && it != end; it.increment(error)) {
+    fs::directory_iterator it(processFolder / "fd", error);
+    if (error) return found;
+    found.readable = true;
+    for (fs::directory_iterator end; !error && it != end; it.increment(error)) {
         std::error_code linkError;
         const fs::path target = fs::read_symlink(it->path(), linkError);
-        if (!linkError && target == devicePath) return true;
+        if (linkError) continue;
+        if (target == device) found.onDevice = true;
+        if (ptyIndex >= 0 && isPtyMaster(target) && masterIndex(processFolder, it->path()) == ptyIndex) {
+            found.farEnd = true;
+        }
     }
-    return false;
+    return found;
 }
 
 std::string commandName(const fs::path& processFolder) {
@@ -58,9 +99,19 @@ void forEachProcess(const std::string& procRoot, int selfPid, Visit visit) {
     }
 }
 
+bool isTaker(const PortHolder& holder) { return holder.program == kBrltty || holder.program == kModemManager; }
+
 const PortHolder* holderNamed(const std::vector<PortHolder>& holders, const char* program) {
     const auto it = std::find_if(holders.begin(), holders.end(), [&](const auto& h) { return h.program == program; });
     return it == holders.end() ? nullptr : &*it;
+}
+
+std::string holderList(const std::vector<PortHolder>& holders) {
+    std::string who;
+    for (const auto& holder : holders) {
+        who += fmt::format("{}{} (pid {})", who.empty() ? "" : ", ", holder.program, holder.pid);
+    }
+    return who;
 }
 
 std::string brlttyAdvice(const PortHolder& brltty, const char* what) {
@@ -77,6 +128,37 @@ std::string modemManagerAdvice(const PortHolder& manager, const char* what) {
                        manager.pid, what);
 }
 
+// A taker that holds the device, or that runs where its descriptors cannot be read.
+struct Suspect {
+    PortHolder process;
+    bool seenHolding = false;
+};
+
+std::optional<Suspect> suspected(const char* program, const std::vector<PortHolder>& holders,
+                                 const std::string& procRoot, int selfPid) {
+    if (const auto* holder = holderNamed(holders, program)) return Suspect{*holder, true};
+    const auto running = runningProgram(program, procRoot, selfPid);
+    if (!running) return std::nullopt;
+    // Its descriptors, when they can be read, show that it does not hold the device.
+    if (descriptorsOf(fs::path(procRoot) / std::to_string(running->pid), "", -1).readable) return std::nullopt;
+    return Suspect{*running, false};
+}
+
+// The brltty and ModemManager advice, each where that program holds the device or
+// cannot be ruled out; sentences joined by ". ", empty when both are ruled out.
+std::string takerAdvice(const std::vector<PortHolder>& holders, const std::string& procRoot, int selfPid) {
+    std::string advice;
+    const auto add = [&](const std::string& sentence) { advice += (advice.empty() ? "" : ". ") + sentence; };
+    if (const auto brltty = suspected(kBrltty, holders, procRoot, selfPid)) {
+        add(brlttyAdvice(brltty->process, brltty->seenHolding ? "holds it" : "is running and may have taken it"));
+    }
+    if (const auto manager = suspected(kModemManager, holders, procRoot, selfPid)) {
+        add(modemManagerAdvice(manager->process,
+                               manager->seenHolding ? "is probing it" : "is running and may be probing it"));
+    }
+    return advice;
+}
+
 }  // namespace
 
 std::vector<PortHolder> programsHolding(const std::string& devicePath, const std::string& procRoot, int selfPid) {
@@ -85,9 +167,11 @@ std::vector<PortHolder> programsHolding(const std::string& devicePath, const std
     std::error_code error;
     const fs::path resolved = fs::canonical(devicePath, error);
     const std::string device = error ? devicePath : resolved.string();
+    const int ptyIndex = ptyIndexOf(device);
     std::vector<PortHolder> holders;
     forEachProcess(procRoot, selfPid, [&](int pid, const fs::path& folder) {
-        if (hasDescriptorOn(folder / "fd", device)) holders.push_back({pid, commandName(folder)});
+        const Descriptors descriptors = descriptorsOf(folder, device, ptyIndex);
+        if (descriptors.onDevice && !descriptors.farEnd) holders.push_back({pid, commandName(folder)});
         return true;
     });
     std::sort(holders.begin(), holders.end(), [](const auto& a, const auto& b) { return a.pid < b.pid; });
@@ -105,27 +189,14 @@ std::optional<PortHolder> runningProgram(const std::string& program, const std::
 
 std::string busyMessage(const std::string& devicePath, const std::vector<PortHolder>& holders,
                         const std::string& procRoot, int selfPid) {
-    std::string who;
-    for (const auto& holder : holders) {
-        who += fmt::format("{}{} (pid {})", who.empty() ? "" : ", ", holder.program, holder.pid);
+    const std::string who = holderList(holders);
+    std::string text = fmt::format("busy: {} is in use by {}", devicePath, who.empty() ? "another program" : who);
+    // brltty and ModemManager have advice of their own; any other holder is closed.
+    if (holders.empty() || !std::all_of(holders.begin(), holders.end(), isTaker)) {
+        text += ". Close the program that holds the port, then try again";
     }
-    const std::string busy = fmt::format("busy: {} is in use by {}", devicePath, who.empty() ? "another program" : who);
-    if (const auto* brltty = holderNamed(holders, kBrltty)) return busy + ". " + brlttyAdvice(*brltty, "holds it");
-    if (const auto* manager = holderNamed(holders, kModemManager)) {
-        return busy + ". " + modemManagerAdvice(*manager, "is probing it");
-    }
-    if (holders.empty()) {
-        if (const auto brltty = runningProgram(kBrltty, procRoot, selfPid)) {
-            return busy + ". " + brlttyAdvice(*brltty, "is running and may have taken it");
-        }
-        if (const auto manager = runningProgram(kModemManager, procRoot, selfPid)) {
-            return busy + ". " + modemManagerAdvice(*manager, "is running and may be probing it");
-        }
-    }
-    return busy +
-           ". ModemManager and brltty are known to take USB serial adapters: stop ModemManager (sudo systemctl "
-           "stop ModemManager) or remove brltty (sudo apt remove brltty), or close the program that holds the "
-           "port, then try again";
+    if (const std::string advice = takerAdvice(holders, procRoot, selfPid); !advice.empty()) text += ". " + advice;
+    return text;
 }
 
 std::string missingMessage(const std::string& devicePath, const std::string& procRoot, int selfPid) {
@@ -138,6 +209,19 @@ std::string missingMessage(const std::string& devicePath, const std::string& pro
                            brltty->pid);
     }
     return missing + ". Plug the controller in again and pick its port once more";
+}
+
+std::string silentLineNotice(const std::string& devicePath, const std::string& procRoot, int selfPid) {
+    const auto holders = programsHolding(devicePath, procRoot, selfPid);
+    std::string notice;
+    if (!holders.empty()) {
+        const char* key = holders.size() == 1 ? "Port_open_in_another_program" : "Port_open_in_other_programs";
+        notice = substituteObjects(localized(key), {devicePath, holderList(holders)});
+    }
+    if (const std::string advice = takerAdvice(holders, procRoot, selfPid); !advice.empty()) {
+        notice += (notice.empty() ? "" : " ") + advice + ".";
+    }
+    return notice;
 }
 
 }  // namespace kestrel::platform::serial

@@ -1,11 +1,13 @@
 #pragma once
-// Who holds a serial device: when a port cannot be opened because it is busy, the
-// user is told which program has it, as far as /proc shows it (the descriptors of
-// processes that run as another user, root included, cannot be read), and what to do
-// about the two programs that most often take a USB serial adapter on Linux: brltty,
-// which claims adapters it takes for braille displays (and makes their ports vanish),
-// and ModemManager, which probes every new port for a modem. Those two run as system
-// users, so when their descriptors cannot be read they are found by name.
+// Who holds a serial device: when a port cannot be opened because it is busy, or the
+// controller behind it does not answer while another program has it open (and may be
+// reading the replies), the user is told which program it is, as far as /proc shows
+// it (the descriptors of processes that run as another user, root included, cannot
+// be read), and what to do about the two programs that most often take a USB serial
+// adapter on Linux: brltty, which claims adapters it takes for braille displays (and
+// makes their ports vanish), and ModemManager, which probes every new port for a
+// modem. Those two run as system users: when their descriptors cannot be read they
+// cannot be ruled out, and are named as possible holders.
 
 #include <optional>
 #include <string>
@@ -19,8 +21,10 @@ struct PortHolder {
     bool operator==(const PortHolder&) const = default;
 };
 
-// The processes, other than `selfPid`, with a descriptor open on `devicePath`, by
-// pid. `procRoot` is /proc except in tests.
+// The processes with a descriptor open on `devicePath`, by pid, other than `selfPid`
+// and, for a pseudo-terminal, the process at its far end (the one holding its master
+// side, as the simulator does: it is the line, not a rival reader). `procRoot` is
+// /proc except in tests.
 std::vector<PortHolder> programsHolding(const std::string& devicePath, const std::string& procRoot, int selfPid);
 
 // A running process, other than `selfPid`, called `program`: by its command name or
@@ -34,5 +38,11 @@ std::string busyMessage(const std::string& devicePath, const std::vector<PortHol
 
 // The message for a device that is not there, with the brltty advice while it runs.
 std::string missingMessage(const std::string& devicePath, const std::string& procRoot = "/proc", int selfPid = 0);
+
+// What to add when the controller on `devicePath` does not answer: the other
+// programs that have the device open and may be taking its replies, and the brltty
+// or ModemManager advice where one of them holds it or cannot be ruled out. Empty
+// when no other program can have it. Texts from the strings table.
+std::string silentLineNotice(const std::string& devicePath, const std::string& procRoot, int selfPid);
 
 }  // namespace kestrel::platform::serial
