@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/snapshot_names.h"
 #include "platform/text_format.h"
 
 namespace kestrel::app {
@@ -14,57 +15,93 @@ namespace {
 
 QString commandText(const std::string& text) { return QString::fromStdString(text); }
 
-// Adds snapshots at the end of the list; undo takes them off again.
-class AppendSnapshots : public QUndoCommand {
+// A change the undo manager keeps. Its first redo is the change being made; every
+// later redo, and every undo, is the user's Redo or Undo, which the context tells of.
+class SnapshotChange : public QUndoCommand {
 public:
-    AppendSnapshots(SnapshotContext& context, std::vector<SettingsSnapshot> snapshots, const std::string& text)
-        : QUndoCommand(commandText(text)), context_(context), snapshots_(std::move(snapshots)) {}
-    void redo() override {
-        first_ = context_.snapshots().size();
-        for (std::size_t i = 0; i < snapshots_.size(); ++i) context_.insertAt(first_ + i, snapshots_[i]);
+    SnapshotChange(SnapshotContext& context, const std::string& text)
+        : QUndoCommand(commandText(text)), context_(context) {}
+    void redo() final {
+        apply();
+        if (done_) context_.tellRedone(text());
+        done_ = true;
     }
-    void undo() override {
-        for (std::size_t i = snapshots_.size(); i > 0; --i) context_.removeAt(first_ + i - 1);
+    void undo() final {
+        revert();
+        context_.tellUndone(text());
     }
 
-private:
+protected:
+    virtual void apply() = 0;
+    virtual void revert() = 0;
     SnapshotContext& context_;
+
+private:
+    bool done_ = false;
+};
+
+// Adds snapshots at the end of the list; undo takes them off again.
+class AppendSnapshots : public SnapshotChange {
+public:
+    AppendSnapshots(SnapshotContext& context, std::vector<SettingsSnapshot> snapshots, const std::string& text)
+        : SnapshotChange(context, text), snapshots_(std::move(snapshots)) {}
+
+private:
+    void apply() override {
+        first_ = context_.snapshots().size();
+        context_.insertAt(first_, snapshots_);
+    }
+    void revert() override { context_.removeAt(first_, snapshots_.size()); }
+
     std::vector<SettingsSnapshot> snapshots_;
     std::size_t first_ = 0;
 };
 
-class RemoveSnapshots : public QUndoCommand {
+// Takes rows out of the list, each run of neighbouring rows as one change of it.
+class RemoveSnapshots : public SnapshotChange {
 public:
-    RemoveSnapshots(SnapshotContext& context, std::vector<std::size_t> rows)
-        : QUndoCommand(commandText(platform::localized("snapshot_delete"))), context_(context), rows_(std::move(rows)) {}
-    void redo() override {
-        removed_.clear();
-        // From the last row down, so that the rows still to go keep their places.
-        for (auto it = rows_.rbegin(); it != rows_.rend(); ++it) removed_.push_back(context_.removeAt(*it));
-    }
-    void undo() override {
-        for (std::size_t i = 0; i < rows_.size(); ++i) context_.insertAt(rows_[i], removed_[rows_.size() - 1 - i]);
+    // `rows` ascending, without repeats.
+    RemoveSnapshots(SnapshotContext& context, const std::vector<std::size_t>& rows)
+        : SnapshotChange(context, platform::localized("snapshot_delete")) {
+        for (std::size_t row : rows) {
+            if (!runs_.empty() && runs_.back().first + runs_.back().removed.size() == row) {
+                runs_.back().removed.emplace_back();
+            } else {
+                runs_.push_back({row, std::vector<SettingsSnapshot>(1)});
+            }
+        }
     }
 
 private:
-    SnapshotContext& context_;
-    std::vector<std::size_t> rows_;   // ascending
-    std::vector<SettingsSnapshot> removed_;
+    struct Run {
+        std::size_t first;
+        std::vector<SettingsSnapshot> removed;
+    };
+    void apply() override {
+        // From the last run up, so that the runs still to go keep their places.
+        for (auto run = runs_.rbegin(); run != runs_.rend(); ++run) {
+            run->removed = context_.removeAt(run->first, run->removed.size());
+        }
+    }
+    void revert() override {
+        for (const Run& run : runs_) context_.insertAt(run.first, run.removed);
+    }
+
+    std::vector<Run> runs_;  // ascending
 };
 
-class RenameSnapshot : public QUndoCommand {
+class RenameSnapshot : public SnapshotChange {
 public:
     RenameSnapshot(SnapshotContext& context, std::size_t row, std::string name)
-        : QUndoCommand(commandText(platform::localized("snapshot_rename"))),
-          context_(context),
+        : SnapshotChange(context, platform::localized("snapshot_rename")),
           row_(row),
           before_(context.snapshots()[row].name),
           after_(std::move(name)) {}
-    void redo() override { context_.setNameAt(row_, after_); }
-    void undo() override { context_.setNameAt(row_, before_); }
 
 private:
-    SnapshotContext& context_;
+    void apply() override { context_.setNameAt(row_, after_); }
+    void revert() override { context_.setNameAt(row_, before_); }
+
     std::size_t row_;
     std::string before_, after_;
 };
@@ -90,14 +127,24 @@ bool SnapshotContext::commitEditing() {
     return committed;
 }
 
+std::optional<std::string> SnapshotContext::renameProblem(std::size_t row, const std::string& name) const {
+    if (auto problem = protocol::nameProblem(name)) return problem;
+    for (std::size_t other = 0; other < snapshots_.size(); ++other) {
+        if (other != row && snapshots_[other].name == name) return platform::localized("snapshot_name_in_use");
+    }
+    return std::nullopt;
+}
+
 bool SnapshotContext::take(SettingsSnapshot snapshot) {
     if (protocol::snapshotProblem(snapshot)) return false;
-    undo_.push(new AppendSnapshots(*this, {std::move(snapshot)}, platform::localized("snapshot_take")));
+    std::vector<SettingsSnapshot> taken{std::move(snapshot)};
+    SnapshotNames(snapshots_).nameJoining(taken);
+    undo_.push(new AppendSnapshots(*this, std::move(taken), platform::localized("snapshot_take")));
     return true;
 }
 
 bool SnapshotContext::rename(std::size_t row, const std::string& name) {
-    if (row >= snapshots_.size() || protocol::nameProblem(name)) return false;
+    if (row >= snapshots_.size() || renameProblem(row, name)) return false;
     if (snapshots_[row].name == name) return true;
     undo_.push(new RenameSnapshot(*this, row, name));
     return true;
@@ -107,31 +154,39 @@ bool SnapshotContext::remove(std::vector<std::size_t> rows) {
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     if (rows.empty() || rows.back() >= snapshots_.size()) return false;
-    undo_.push(new RemoveSnapshots(*this, std::move(rows)));
+    undo_.push(new RemoveSnapshots(*this, rows));
     return true;
 }
 
-bool SnapshotContext::import(std::vector<SettingsSnapshot> snapshots) {
-    if (snapshots.empty() || !allSound(snapshots)) return false;
+std::optional<std::size_t> SnapshotContext::import(std::vector<SettingsSnapshot> snapshots) {
+    if (snapshots.empty() || !allSound(snapshots)) return std::nullopt;
+    const std::size_t renamed = SnapshotNames(snapshots_).nameJoining(snapshots);
     undo_.push(new AppendSnapshots(*this, std::move(snapshots), platform::localized("snapshot_import")));
-    return true;
+    return renamed;
 }
 
-void SnapshotContext::insertAt(std::size_t row, SettingsSnapshot snapshot) {
-    snapshots_.insert(snapshots_.begin() + static_cast<std::ptrdiff_t>(row), std::move(snapshot));
-    emit snapshotsChanged();
+void SnapshotContext::insertAt(std::size_t first, std::vector<SettingsSnapshot> snapshots) {
+    if (snapshots.empty()) return;
+    emit snapshotsAboutToBeInserted(first, snapshots.size());
+    snapshots_.insert(snapshots_.begin() + static_cast<std::ptrdiff_t>(first),
+                      std::make_move_iterator(snapshots.begin()), std::make_move_iterator(snapshots.end()));
+    emit snapshotsInserted(first, snapshots.size());
 }
 
-SettingsSnapshot SnapshotContext::removeAt(std::size_t row) {
-    SettingsSnapshot removed = std::move(snapshots_[row]);
-    snapshots_.erase(snapshots_.begin() + static_cast<std::ptrdiff_t>(row));
-    emit snapshotsChanged();
+std::vector<SettingsSnapshot> SnapshotContext::removeAt(std::size_t first, std::size_t count) {
+    if (count == 0) return {};
+    emit snapshotsAboutToBeRemoved(first, count);
+    const auto from = snapshots_.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto to = from + static_cast<std::ptrdiff_t>(count);
+    std::vector<SettingsSnapshot> removed(std::make_move_iterator(from), std::make_move_iterator(to));
+    snapshots_.erase(from, to);
+    emit snapshotsRemoved(first, count);
     return removed;
 }
 
 void SnapshotContext::setNameAt(std::size_t row, const std::string& name) {
     snapshots_[row].name = name;
-    emit snapshotsChanged();
+    emit snapshotRenamed(row);
 }
 
 }  // namespace kestrel::app

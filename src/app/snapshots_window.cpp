@@ -2,18 +2,26 @@
 
 #include <fmt/format.h>
 
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QItemSelection>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTableView>
+#include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
+#include <numeric>
 
 #include "app/atomic_file.h"
 #include "app/saved_data.h"
 #include "app/servo_readings.h"
 #include "app/snapshot_context.h"
 #include "app/snapshot_fields.h"
+#include "app/snapshot_list_model.h"
 #include "platform/alert.h"
 #include "platform/services.h"
 #include "platform/text_format.h"
@@ -35,10 +43,6 @@ constexpr const char* kSnapshotFileType = "json";
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
-QDateTime localTime(std::chrono::sys_seconds time) {
-    return QDateTime::fromSecsSinceEpoch(time.time_since_epoch().count()).toLocalTime();
-}
-
 std::chrono::sys_seconds now() { return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()); }
 
 // The first setting read from the servo that a snapshot could not hold, described.
@@ -54,44 +58,88 @@ std::optional<std::string> unsavableReading(const SettingValues& values) {
     return std::nullopt;
 }
 
+// The wait cursor, for as long as it lives.
+struct BusyCursor {
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// The width of a time taken in `table`, as its item delegate lays text out (and the
+// grid line), or of the column's header where that is wider.
+int takenColumnWidth(const QTableView& table) {
+    QStyleOptionViewItem option;
+    option.initFrom(&table);
+    option.font = table.font();
+    option.fontMetrics = table.fontMetrics();
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.text = localTakenTime(now());
+    const int text = table.style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), &table).width();
+    return std::max(text + 1, table.horizontalHeader()->sectionSizeHint(SnapshotListModel::TakenColumn));
+}
+
 }  // namespace
 
-SnapshotsWindow::SnapshotsWindow(SnapshotContext& context, std::shared_ptr<platform::FilePanels> panels,
-                                 QWidget* parent)
+SnapshotsWindow::SnapshotsWindow(SavedData& savedData, SnapshotContext& context,
+                                 std::shared_ptr<platform::FilePanels> panels, QWidget* parent)
     : QWidget(parent, Qt::Window),
       ui_(std::make_unique<Ui::SnapshotsWindow>()),
+      savedData_(savedData),
       context_(context),
+      list_(new SnapshotListModel(context, this)),
       panels_(std::move(panels)) {
     ui_->setupUi(this);
     setObjectName("SnapshotsWindow");
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(qt(localized("snapshots")));
+    // "[*]" shows as "*" while the store has unsaved changes, as in the main window.
+    setWindowTitle(qt(localized("snapshots")) + "[*]");
     ui_->takeButton->setText(qt(localized("snapshot_take")));
     ui_->loadButton->setText(qt(localized("snapshot_load")));
     ui_->renameButton->setText(qt(localized("snapshot_rename")));
     ui_->deleteButton->setText(qt(localized("snapshot_delete")));
     ui_->exportButton->setText(qt(localized("snapshot_export")));
     ui_->importButton->setText(qt(localized("snapshot_import")));
+    ui_->saveButton->setText(qt(localized("save")));
     ui_->nameLabel->setText(qt(localized("snapshot_name")));
+    ui_->snapshotTable->setModel(list_);
     QHeaderView* header = ui_->snapshotTable->horizontalHeader();
-    header->setSectionResizeMode(0, QHeaderView::Stretch);
-    header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
-    ui_->snapshotTable->setHorizontalHeaderLabels({qt(localized("snapshot_column_name")),
-                                                   qt(localized("snapshot_column_taken")),
-                                                   qt(localized("snapshot_column_servo"))});
+    header->setSectionResizeMode(SnapshotListModel::NameColumn, QHeaderView::Stretch);
+    // Every time taken is as wide as any other: the column is set once, as the header
+    // does not size its columns to contents again when rows come.
+    header->setSectionResizeMode(SnapshotListModel::TakenColumn, QHeaderView::Fixed);
+    header->resizeSection(SnapshotListModel::TakenColumn, takenColumnWidth(*ui_->snapshotTable));
+    header->setSectionResizeMode(SnapshotListModel::ServoColumn, QHeaderView::ResizeToContents);
+    placeEmptyHint();
 
     connect(ui_->takeButton, &QPushButton::clicked, this, [this] { takeSnapshot(); });
     connect(ui_->renameButton, &QPushButton::clicked, this, [this] { renameSelected(); });
     connect(ui_->nameField, &QLineEdit::returnPressed, this, [this] { renameSelected(); });
+    connect(ui_->nameField, &QLineEdit::textEdited, this, [this] { updateSaveButton(); });
     connect(ui_->deleteButton, &QPushButton::clicked, this, [this] { deleteSelected(); });
     connect(ui_->loadButton, &QPushButton::clicked, this, [this] { loadSelectedIntoFields(); });
     connect(ui_->exportButton, &QPushButton::clicked, this, [this] { exportSnapshots(); });
     connect(ui_->importButton, &QPushButton::clicked, this, [this] { importSnapshots(); });
-    connect(ui_->snapshotTable, &QTableWidget::itemSelectionChanged, this, [this] { selectionChanged(); });
-    connect(&context_, &SnapshotContext::snapshotsChanged, this, [this] { refill(); });
+    connect(ui_->saveButton, &QPushButton::clicked, this, [this] { savedData_.saveAction(); });
+    connect(ui_->snapshotTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { selectionChanged(); });
+    for (auto change : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+        connect(list_, change, this, [this] { listChanged(); });
+    }
+    connect(list_, &QAbstractItemModel::dataChanged, this, [this] { listChanged(); });
+    connect(context_.undoManager(), &QUndoStack::cleanChanged, this, [this](bool clean) {
+        setWindowModified(!clean);
+        updateSaveButton();
+    });
+    connect(&context_, &SnapshotContext::changeUndone, this, [this](const QString& change) {
+        setStatus(fmt::format("{} {}", localized("snapshot_undone"), change.toStdString()));
+    });
+    connect(&context_, &SnapshotContext::changeRedone, this, [this](const QString& change) {
+        setStatus(fmt::format("{} {}", localized("snapshot_redone"), change.toStdString()));
+    });
     context_.setPendingEditCommitter(this, [this] { return commitPendingEdit(); });
-    refill();
+    setWindowModified(context_.hasChanges());
+    listChanged();
 }
 
 SnapshotsWindow::~SnapshotsWindow() = default;
@@ -105,29 +153,27 @@ SnapshotsWindow* SnapshotsWindow::open(SavedData& savedData, std::shared_ptr<pla
     }
     SnapshotContext* context = savedData.managedObjectContext();
     if (!context) return nullptr;
-    auto* window = new SnapshotsWindow(*context, std::move(panels), parent);
+    auto* window = new SnapshotsWindow(savedData, *context, std::move(panels), parent);
     window->show();
     return window;
 }
 
-void SnapshotsWindow::refill() {
-    const auto keep = selectedRows();
-    QTableWidget* table = ui_->snapshotTable;
-    const QSignalBlocker quiet(table);
-    const auto& snapshots = context_.snapshots();
-    table->setRowCount(static_cast<int>(snapshots.size()));
-    for (std::size_t row = 0; row < snapshots.size(); ++row) {
-        const SettingsSnapshot& snapshot = snapshots[row];
-        const int r = static_cast<int>(row);
-        table->setItem(r, 0, new QTableWidgetItem(qt(snapshot.name)));
-        table->setItem(r, 1, new QTableWidgetItem(localTime(snapshot.taken).toString("yyyy-MM-dd HH:mm:ss")));
-        table->setItem(r, 2, new QTableWidgetItem(QString::number(snapshot.servoId)));
-    }
-    std::vector<std::size_t> still;
-    for (std::size_t row : keep) {
-        if (row < snapshots.size()) still.push_back(row);
-    }
-    selectRows(still);
+void SnapshotsWindow::placeEmptyHint() {
+    // Inside the list, below its header, for as long as the list is empty.
+    QWidget* viewport = ui_->snapshotTable->viewport();
+    emptyHint_ = new QLabel(qt(localized("snapshot_empty_hint")), viewport);
+    emptyHint_->setObjectName("emptyHint");
+    emptyHint_->setWordWrap(true);
+    emptyHint_->setAlignment(Qt::AlignCenter);
+    emptyHint_->setForegroundRole(QPalette::PlaceholderText);
+    emptyHint_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* layout = new QVBoxLayout(viewport);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->addWidget(emptyHint_);
+}
+
+void SnapshotsWindow::listChanged() {
+    emptyHint_->setVisible(context_.snapshots().empty());
     selectionChanged();
 }
 
@@ -140,13 +186,23 @@ std::vector<std::size_t> SnapshotsWindow::selectedRows() const {
 }
 
 void SnapshotsWindow::selectRows(const std::vector<std::size_t>& rows) {
-    QTableWidget* table = ui_->snapshotTable;
-    table->clearSelection();
-    for (std::size_t row : rows) {
-        if (row >= static_cast<std::size_t>(table->rowCount())) continue;
-        table->selectionModel()->select(table->model()->index(static_cast<int>(row), 0),
-                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    std::vector<std::size_t> wanted = rows;
+    std::sort(wanted.begin(), wanted.end());
+    std::erase_if(wanted, [this](std::size_t row) { return row >= context_.snapshots().size(); });
+    // One range for each run of neighbouring rows, selected in one change.
+    QItemSelection selection;
+    for (std::size_t from = 0; from < wanted.size();) {
+        std::size_t to = from;
+        while (to + 1 < wanted.size() && wanted[to + 1] <= wanted[to] + 1) ++to;
+        selection.select(list_->index(static_cast<int>(wanted[from]), 0), list_->index(static_cast<int>(wanted[to]), 0));
+        from = to + 1;
     }
+    QItemSelectionModel* selected = ui_->snapshotTable->selectionModel();
+    selected->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (wanted.empty()) return;
+    const QModelIndex first = list_->index(static_cast<int>(wanted.front()), 0);
+    selected->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    ui_->snapshotTable->scrollTo(first);
 }
 
 void SnapshotsWindow::selectionChanged() {
@@ -159,6 +215,11 @@ void SnapshotsWindow::selectionChanged() {
     ui_->exportButton->setEnabled(!context_.snapshots().empty());
     ui_->nameField->setText(one ? qt(context_.snapshots()[rows.front()].name) : QString());
     ui_->nameField->setModified(false);
+    updateSaveButton();
+}
+
+void SnapshotsWindow::updateSaveButton() {
+    ui_->saveButton->setEnabled(context_.hasChanges() || ui_->nameField->isModified());
 }
 
 std::string SnapshotsWindow::statusText() const { return ui_->statusLine->text().toStdString(); }
@@ -183,39 +244,41 @@ void SnapshotsWindow::takeSnapshot() {
     snapshot.servoId = (*values)[0];
     snapshot.settings = *values;
     snapshot.name = fmt::format("{} {} {}", localized("snapshot_default_name"), snapshot.servoId,
-                                localTime(snapshot.taken).toString("yyyy-MM-dd HH:mm:ss").toStdString());
+                                localTakenTime(snapshot.taken).toStdString());
     if (auto problem = protocol::snapshotProblem(snapshot); problem || !context_.take(snapshot)) {
         showNotice(localized("snapshot_bad_name"), problem.value_or(std::string()));
         return;
     }
+    // The name is numbered when a snapshot of that servo was taken in the same second.
     selectRows({context_.snapshots().size() - 1});
-    setStatus(fmt::format("{} {}", localized("snapshot_taken"), snapshot.name));
+    setStatus(fmt::format("{} {}", localized("snapshot_taken"), context_.snapshots().back().name));
+}
+
+std::optional<std::string> SnapshotsWindow::applyTypedName() {
+    const auto rows = selectedRows();
+    if (rows.size() != 1) return std::nullopt;
+    const std::size_t row = rows.front();
+    const std::string name = ui_->nameField->text().toStdString();
+    if (auto problem = context_.renameProblem(row, name)) return problem;
+    const bool renamed = context_.snapshots()[row].name != name;
+    context_.rename(row, name);
+    ui_->nameField->setModified(false);
+    updateSaveButton();
+    if (renamed) setStatus(fmt::format("{} {}", localized("snapshot_renamed"), name));
+    return std::nullopt;
 }
 
 bool SnapshotsWindow::commitPendingEdit() {
     if (!ui_->nameField->isModified()) return true;
-    const auto rows = selectedRows();
-    if (rows.size() != 1) return true;
-    const std::string name = ui_->nameField->text().toStdString();
-    if (auto problem = protocol::nameProblem(name)) {
+    if (auto problem = applyTypedName()) {
         setStatus(*problem);
         return false;
     }
-    context_.rename(rows.front(), name);
-    ui_->nameField->setModified(false);
     return true;
 }
 
 void SnapshotsWindow::renameSelected() {
-    const auto rows = selectedRows();
-    if (rows.size() != 1) return;
-    const std::string name = ui_->nameField->text().toStdString();
-    if (auto problem = protocol::nameProblem(name)) {
-        showNotice(localized("snapshot_bad_name"), *problem);
-        return;
-    }
-    context_.rename(rows.front(), name);
-    ui_->nameField->setModified(false);
+    if (auto problem = applyTypedName()) showNotice(localized("snapshot_bad_name"), *problem);
 }
 
 void SnapshotsWindow::deleteSelected() {
@@ -277,25 +340,35 @@ void SnapshotsWindow::importSnapshots() {
     if (!panels_) return;
     const platform::PanelAnswer answer = panels_->runOpenPanel({kSnapshotFileType});
     if (answer.result != platform::kPanelOK || answer.path.empty()) return;
-    const std::string& path = answer.path;
-    auto refuse = [&](const std::string& why) {
-        showNotice(localized("snapshot_import_failed"), fmt::format("{}\n{}", path, why));
-    };
+    std::optional<std::string> refused;
+    {
+        // The largest file the import reads takes about a second.
+        const BusyCursor busy;
+        refused = importFile(answer.path);
+    }
+    if (refused) showNotice(localized("snapshot_import_failed"), fmt::format("{}\n{}", answer.path, *refused));
+}
+
+std::optional<std::string> SnapshotsWindow::importFile(const std::string& path) {
     QFile file(qt(path));
-    if (!file.open(QIODevice::ReadOnly)) return refuse(file.errorString().toStdString());
-    if (file.size() > kMaxImportBytes) return refuse(localized("snapshot_file_too_large"));
+    if (!file.open(QIODevice::ReadOnly)) return file.errorString().toStdString();
+    if (file.size() > kMaxImportBytes) return localized("snapshot_file_too_large");
     const QByteArray bytes = file.read(kMaxImportBytes + 1);
-    if (bytes.size() > kMaxImportBytes) return refuse(localized("snapshot_file_too_large"));
+    if (bytes.size() > kMaxImportBytes) return localized("snapshot_file_too_large");
     auto imported = protocol::importSnapshotsJson(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    if (imported.error) return refuse(*imported.error);
-    if (imported.snapshots.empty()) return refuse(localized("snapshot_file_empty"));
+    if (imported.error) return imported.error;
+    if (imported.snapshots.empty()) return localized("snapshot_file_empty");
     const std::size_t first = context_.snapshots().size();
     const std::size_t count = imported.snapshots.size();
-    context_.import(std::move(imported.snapshots));
-    std::vector<std::size_t> added;
-    for (std::size_t i = 0; i < count; ++i) added.push_back(first + i);
+    const auto renamed = context_.import(std::move(imported.snapshots));
+    if (!renamed) return localized("snapshot_file_empty");
+    std::vector<std::size_t> added(count);
+    std::iota(added.begin(), added.end(), first);
     selectRows(added);
-    setStatus(fmt::format("{} {}", localized("snapshot_imported"), count));
+    std::string status = fmt::format("{} {}", localized("snapshot_imported"), count);
+    if (*renamed > 0) status += fmt::format(". {} {}", localized("snapshot_imported_renamed"), *renamed);
+    setStatus(status);
+    return std::nullopt;
 }
 
 }  // namespace kestrel::app

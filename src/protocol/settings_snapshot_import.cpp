@@ -4,6 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
+#include <concepts>
+#include <type_traits>
 #include <stdexcept>
 
 #include "protocol/settings_snapshot.h"
@@ -78,20 +81,35 @@ void onlyMembers(const json& object, const std::string& where, std::initializer_
     }
 }
 
-std::int64_t integer(const json& value, const std::string& field) {
-    if (!value.is_number_integer()) fieldError(field, "expected a whole number");
+// A field's name for its error, made only when there is one: a file of many
+// snapshots has tens of fields in each.
+template <typename T>
+concept FieldName = std::is_invocable_r_v<std::string, T>;
+
+std::int64_t integer(const json& value, const FieldName auto& field) {
+    if (!value.is_number_integer()) fieldError(field(), "expected a whole number");
     if (value.is_number_unsigned()) {
         const auto u = value.get<std::uint64_t>();
-        if (u > static_cast<std::uint64_t>(INT64_MAX)) fieldError(field, "the number is too large");
+        if (u > static_cast<std::uint64_t>(INT64_MAX)) fieldError(field(), "the number is too large");
         return static_cast<std::int64_t>(u);
     }
     return value.get<std::int64_t>();
 }
 
-std::int32_t settingValue(const json& value, const std::string& field, int item) {
+std::int32_t settingValue(const json& value, const FieldName auto& field, int item) {
     const std::int64_t number = integer(value, field);
-    if (const std::string problem = rangeProblem(item, number); !problem.empty()) fieldError(field, problem);
+    if (const std::string problem = rangeProblem(item, number); !problem.empty()) fieldError(field(), problem);
     return static_cast<std::int32_t>(number);
+}
+
+// The keys of the setting items in a file, "1" to "15", made once.
+const std::array<std::string, kSnapshotSettingCount>& itemKeys() {
+    static const auto keys = [] {
+        std::array<std::string, kSnapshotSettingCount> made;
+        for (int item = 1; item <= kSnapshotSettingCount; ++item) made[static_cast<std::size_t>(item - 1)] = itemKey(item);
+        return made;
+    }();
+    return keys;
 }
 
 SettingsSnapshot readSnapshot(const json& entry, const std::string& where) {
@@ -106,24 +124,25 @@ SettingsSnapshot readSnapshot(const json& entry, const std::string& where) {
 
     const json& taken = member(entry, where, "taken");
     if (!taken.is_string()) fieldError(where + ".taken", "expected a text");
-    const auto time = parseTakenTime(taken.get<std::string>());
+    const auto time = parseTakenTime(taken.get_ref<const std::string&>());
     if (!time) fieldError(where + ".taken", "expected a UTC time such as 2026-12-18T17:40:05Z");
     snapshot.taken = *time;
 
-    snapshot.servoId = settingValue(member(entry, where, "servoId"), where + ".servoId", 1);
+    snapshot.servoId = settingValue(member(entry, where, "servoId"), [&] { return where + ".servoId"; }, 1);
 
     const json& settings = member(entry, where, "settings");
-    const std::string settingsWhere = where + ".settings";
-    if (!settings.is_object()) fieldError(settingsWhere, "expected an object");
+    const auto settingField = [&](const auto& key) { return fmt::format("{}.settings.\"{}\"", where, key); };
+    if (!settings.is_object()) fieldError(where + ".settings", "expected an object");
+    const auto& keys = itemKeys();
     for (const auto& [key, value] : settings.items()) {
-        bool known = false;
-        for (int item = 1; item <= kSnapshotSettingCount; ++item) known = known || key == itemKey(item);
-        if (!known) fieldError(fmt::format("{}.\"{}\"", settingsWhere, key), "not a setting item (1 to 15)");
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+            fieldError(settingField(key), "not a setting item (1 to 15)");
+        }
     }
     for (int item = 1; item <= kSnapshotSettingCount; ++item) {
-        const std::string field = fmt::format("{}.\"{}\"", settingsWhere, item);
-        const auto it = settings.find(itemKey(item));
-        if (it == settings.end()) fieldError(field, "missing");
+        const auto it = settings.find(keys[static_cast<std::size_t>(item - 1)]);
+        const auto field = [&] { return settingField(item); };
+        if (it == settings.end()) fieldError(field(), "missing");
         snapshot.settings[static_cast<std::size_t>(item - 1)] = settingValue(*it, field, item);
     }
     return snapshot;
@@ -136,7 +155,7 @@ std::vector<SettingsSnapshot> readFile(const json& file) {
     if (!format.is_string() || format.get<std::string>() != kSnapshotFileFormat) {
         fieldError("format", fmt::format("expected \"{}\"", kSnapshotFileFormat));
     }
-    const std::int64_t version = integer(member(file, "", "version"), "version");
+    const std::int64_t version = integer(member(file, "", "version"), [] { return std::string("version"); });
     if (version != kSnapshotFileVersion) {
         fieldError("version", fmt::format("version {} is not supported (this Kestrel reads version {})", version,
                                           kSnapshotFileVersion));
@@ -144,6 +163,7 @@ std::vector<SettingsSnapshot> readFile(const json& file) {
     const json& list = member(file, "", "snapshots");
     if (!list.is_array()) fieldError("snapshots", "expected a list");
     std::vector<SettingsSnapshot> snapshots;
+    snapshots.reserve(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) snapshots.push_back(readSnapshot(list[i], fmt::format("snapshots[{}]", i)));
     return snapshots;
 }

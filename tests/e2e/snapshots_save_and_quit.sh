@@ -32,6 +32,8 @@ shot snapshot-taken
 ! grep -q '<snapshot' "$STORE_FILE" || fail "the snapshot was written before Save"
 [ "$(xdotool getwindowname "$MAIN_WINDOW")" = "Kestrel*" ] ||
   fail "the title does not mark the unsaved snapshot: '$(xdotool getwindowname "$MAIN_WINDOW")'"
+[ "$(xdotool getwindowname "$SNAP_WINDOW")" = "$(en_string snapshots)*" ] ||
+  fail "the Snapshots window's title does not mark the unsaved snapshot: '$(xdotool getwindowname "$SNAP_WINDOW")'"
 
 note "File > Save with Ctrl+S"
 press_key_in "$SNAP_WINDOW" ctrl+s
@@ -47,6 +49,8 @@ for item in $SETTING_ITEMS; do
 done
 sleep 0.3
 [ "$(xdotool getwindowname "$MAIN_WINDOW")" = "Kestrel" ] || fail "the title still marks unsaved changes after Save"
+[ "$(xdotool getwindowname "$SNAP_WINDOW")" = "$(en_string snapshots)" ] ||
+  fail "the Snapshots window's title still marks unsaved changes after Save"
 
 note "Kestrel > Quit with Ctrl+Q"
 press_key_in "$MAIN_WINDOW" ctrl+q

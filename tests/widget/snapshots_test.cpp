@@ -3,9 +3,11 @@
 // fields, File > Save with the title's unsaved mark, and closing the main window.
 
 #include <QAction>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QSignalSpy>
+#include <QTableView>
 
 #include "app/snapshot_context.h"
 #include "app/snapshot_fields.h"
@@ -62,44 +64,67 @@ public:
 };
 
 TEST_F(SnapshotsTest, TakeRenameDeleteUndoAndRedo) {
+    services.strings->entries["snapshot_column_taken"] = "Taken";  // narrower than a time
     auto* window = openWindow();
     ASSERT_NE(window, nullptr);
-    auto* table = window->findChild<QTableWidget*>("snapshotTable");
+    auto* table = window->findChild<QAbstractItemView*>("snapshotTable");
+    auto* saveButton = window->findChild<QPushButton*>("saveButton");
+    auto* hint = window->findChild<QLabel*>("emptyHint");
     ASSERT_NE(table, nullptr);
+    ASSERT_NE(saveButton, nullptr);
+    ASSERT_NE(hint, nullptr);
     EXPECT_FALSE(main->isWindowModified());
+    EXPECT_TRUE(window->windowTitle().contains("[*]"));
+    EXPECT_EQ(hint->text(), "snapshot_empty_hint");
+    EXPECT_TRUE(hint->isVisibleTo(window)) << "the empty list says how a snapshot is taken";
+    EXPECT_FALSE(saveButton->isEnabled());
 
     std::array<int, 15> other = kServo;
     other[0] = 9;
     using Names = std::vector<std::string>;
+    // Each step's status line describes that step (for a take, up to the time taken);
+    // the window's own unsaved mark and Save button follow the store as the main window's do.
     const struct {
         const char* step;
         std::function<void()> act;
         Names names;
         bool modified;
+        std::string status;
     } steps[] = {
-        {"take", [&] { servoRead(kServo); window->takeSnapshot(); }, {"snapshot_default_name 3"}, true},
-        {"take another servo", [&] { servoRead(other); window->takeSnapshot(); }, {"snapshot_default_name 3", "snapshot_default_name 9"}, true},
-        {"rename the first", [&] { rename(*window, 0, "Left wrist"); }, {"Left wrist", "snapshot_default_name 9"}, true},
-        {"save", [&] { choose("save"); }, {"Left wrist", "snapshot_default_name 9"}, false},
-        {"delete the second", [&] { window->selectRows({1}); window->deleteSelected(); }, {"Left wrist"}, true},
-        {"undo the delete", [&] { choose("undo"); }, {"Left wrist", "snapshot_default_name 9"}, false},
-        {"undo the rename", [&] { choose("undo"); }, {"snapshot_default_name 3", "snapshot_default_name 9"}, true},
-        {"redo the rename", [&] { choose("redo"); }, {"Left wrist", "snapshot_default_name 9"}, false},
-        {"delete both", [&] { window->selectRows({0, 1}); window->deleteSelected(); }, {}, true},
-        {"undo both", [&] { choose("undo"); }, {"Left wrist", "snapshot_default_name 9"}, false},
+        {"take", [&] { servoRead(kServo); window->takeSnapshot(); }, {"snapshot_default_name 3"}, true, "snapshot_taken snapshot_default_name 3 20"},
+        {"take another servo", [&] { servoRead(other); window->takeSnapshot(); }, {"snapshot_default_name 3", "snapshot_default_name 9"}, true, "snapshot_taken snapshot_default_name 9 20"},
+        {"rename the first", [&] { rename(*window, 0, "Left wrist"); }, {"Left wrist", "snapshot_default_name 9"}, true, "snapshot_renamed Left wrist"},
+        {"save with the window's button", [&] { saveButton->click(); }, {"Left wrist", "snapshot_default_name 9"}, false, "snapshot_renamed Left wrist"},
+        {"delete the second", [&] { window->selectRows({1}); window->deleteSelected(); }, {"Left wrist"}, true, "snapshot_deleted 1"},
+        {"undo the delete", [&] { choose("undo"); }, {"Left wrist", "snapshot_default_name 9"}, false, "snapshot_undone snapshot_delete"},
+        {"undo the rename", [&] { choose("undo"); }, {"snapshot_default_name 3", "snapshot_default_name 9"}, true, "snapshot_undone snapshot_rename"},
+        {"redo the rename", [&] { choose("redo"); }, {"Left wrist", "snapshot_default_name 9"}, false, "snapshot_redone snapshot_rename"},
+        {"delete both", [&] { window->selectRows({0, 1}); window->deleteSelected(); }, {}, true, "snapshot_deleted 2"},
+        {"undo both", [&] { choose("undo"); }, {"Left wrist", "snapshot_default_name 9"}, false, "snapshot_undone snapshot_delete"},
+        {"redo both", [&] { choose("redo"); }, {}, true, "snapshot_redone snapshot_delete"},
     };
     for (const auto& step : steps) {
         step.act();
         std::vector<std::string> shown = names();
         for (auto& name : shown) name = name.substr(0, name.find(" 20"));  // the time taken follows
         EXPECT_EQ(shown, step.names) << step.step;
-        EXPECT_EQ(table->rowCount(), static_cast<int>(step.names.size())) << step.step;
+        EXPECT_EQ(table->model()->rowCount(), static_cast<int>(step.names.size())) << step.step;
         EXPECT_EQ(main->isWindowModified(), step.modified) << step.step;
+        EXPECT_EQ(window->isWindowModified(), step.modified) << step.step;
+        EXPECT_EQ(saveButton->isEnabled(), step.modified) << step.step;
         EXPECT_EQ(context().hasChanges(), step.modified) << step.step;
+        EXPECT_EQ(hint->isVisibleTo(window), step.names.empty()) << step.step;
+        EXPECT_TRUE(window->statusText().starts_with(step.status)) << step.step << ": " << window->statusText();
     }
+    choose("undo");
+    // The time taken shows whole, however the rows came.
+    auto* view = static_cast<QTableView*>(table);
+    EXPECT_GE(view->horizontalHeader()->sectionSize(1), table->sizeHintForColumn(1));
     EXPECT_EQ(context().snapshots()[1].servoId, 9);
     EXPECT_EQ(context().snapshots()[1].settings[0], 9);
     EXPECT_EQ(context().snapshots()[0].setting(15), -5);
+    EXPECT_EQ(table->model()->index(0, 0).data().toString(), "Left wrist");
+    EXPECT_EQ(table->model()->index(1, 2).data().toString(), "9");
     EXPECT_TRUE(main->windowTitle().contains("[*]"));
     EXPECT_TRUE(services.alerts->shown.empty());
 }
@@ -178,6 +203,101 @@ TEST_F(SnapshotsTest, ExportThenImportGivesTheSameSnapshotsAndABadFileImportsNot
     EXPECT_NE(services.alerts->shown[1].informative.find("line 3, column"), std::string::npos)
         << services.alerts->shown[1].informative;
     EXPECT_TRUE(context().snapshots().empty());
+}
+
+TEST_F(SnapshotsTest, NoTwoSnapshotsShareAName) {
+    auto* window = openWindow();
+    servoRead(kServo);
+    window->takeSnapshot();
+    window->takeSnapshot();
+    ASSERT_EQ(context().snapshots().size(), 2u);
+    EXPECT_NE(names()[0], names()[1]) << "two takes in the same second";
+    rename(*window, 0, "Arm");
+    rename(*window, 1, "Wrist");
+    ASSERT_EQ(names(), (std::vector<std::string>{"Arm", "Wrist"}));
+    const int undoSteps = context().undoManager()->count();
+
+    // A name another snapshot has is refused with the reason, whichever way it is applied.
+    auto* field = window->findChild<QLineEdit*>("nameField");
+    rename(*window, 1, "Arm");
+    ASSERT_EQ(services.alerts->shown.size(), 1u);
+    EXPECT_EQ(services.alerts->shown[0].message, "snapshot_bad_name");
+    EXPECT_EQ(services.alerts->shown[0].informative, "snapshot_name_in_use");
+    field->setText("Arm");
+    field->setModified(true);
+    choose("save");
+    EXPECT_EQ(window->statusText(), "snapshot_name_in_use");
+    EXPECT_TRUE(services.log->contains("AppDelegate:saveAction: unable to commit editing before saving"));
+    EXPECT_EQ(names(), (std::vector<std::string>{"Arm", "Wrist"}));
+    EXPECT_EQ(context().undoManager()->count(), undoSteps);
+    EXPECT_FALSE(context().rename(1, "Arm"));
+
+    // A snapshot keeps its own name.
+    rename(*window, 0, "Arm");
+    EXPECT_EQ(services.alerts->shown.size(), 1u);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Arm", "Wrist"}));
+}
+
+TEST_F(SnapshotsTest, ImportedSnapshotsWhoseNamesAreInUseAreNumbered) {
+    auto* window = openWindow();
+    servoRead(kServo);
+    window->takeSnapshot();
+    const std::string longest(protocol::kMaxSnapshotNameLength, 'L');
+    rename(*window, 0, "Arm");
+    window->takeSnapshot();
+    rename(*window, 1, QString::fromStdString(longest));
+    const int undoSteps = context().undoManager()->count();
+
+    // The file's own free names stay as they are; the others are numbered.
+    std::vector<protocol::SettingsSnapshot> file = {context().snapshots()[0], context().snapshots()[0],
+                                                    context().snapshots()[0], context().snapshots()[1]};
+    file[1].name = "Arm (2)";
+    const std::string path = (fs::path(home.path().toStdString()) / "in use.json").string();
+    write(path, protocol::exportSnapshotsJson(file));
+    panels->choose(path);
+    window->importSnapshots();
+    const std::string numberedLongest = longest.substr(0, longest.size() - 4) + " (2)";
+    EXPECT_EQ(names(), (std::vector<std::string>{"Arm", longest, "Arm (3)", "Arm (2)", "Arm (4)", numberedLongest}));
+    for (const auto& snapshot : context().snapshots()) EXPECT_FALSE(protocol::snapshotProblem(snapshot)) << snapshot.name;
+    EXPECT_EQ(window->statusText(), "snapshot_imported 4. snapshot_imported_renamed 3");
+    EXPECT_EQ(window->selectedRows(), (std::vector<std::size_t>{2, 3, 4, 5}));
+    EXPECT_TRUE(services.alerts->shown.empty());
+    choose("undo");
+    EXPECT_EQ(names(), (std::vector<std::string>{"Arm", longest}));
+    EXPECT_EQ(context().undoManager()->count(), undoSteps + 1);
+}
+
+TEST_F(SnapshotsTest, ImportingThousandsOfSnapshotsIsOneChangeOfTheListAndTheSelection) {
+    auto* window = openWindow();
+    servoRead(kServo);
+    window->takeSnapshot();
+    std::vector<protocol::SettingsSnapshot> file(3000, context().snapshots()[0]);
+    for (std::size_t i = 0; i < file.size(); ++i) file[i].name = "Imported " + std::to_string(i);
+    const std::string path = (fs::path(home.path().toStdString()) / "many.json").string();
+    write(path, protocol::exportSnapshotsJson(file));
+
+    auto* table = window->findChild<QAbstractItemView*>("snapshotTable");
+    QSignalSpy selectionChanges(table->selectionModel(), &QItemSelectionModel::selectionChanged);
+    QSignalSpy inserts(table->model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy removals(table->model(), &QAbstractItemModel::rowsRemoved);
+    panels->choose(path);
+    window->importSnapshots();
+    EXPECT_LE(selectionChanges.count(), 1);
+    EXPECT_EQ(inserts.count(), 1);
+    const auto selected = window->selectedRows();
+    ASSERT_EQ(selected.size(), file.size());
+    EXPECT_EQ(selected.front(), 1u);
+    EXPECT_EQ(selected.back(), file.size());
+    EXPECT_EQ(table->model()->index(3000, 0).data().toString(), "Imported 2999");
+    EXPECT_EQ(window->statusText(), "snapshot_imported 3000");
+
+    choose("undo");
+    EXPECT_EQ(removals.count(), 1);
+    EXPECT_EQ(table->model()->rowCount(), 1);
+    choose("redo");
+    EXPECT_EQ(inserts.count(), 2);
+    EXPECT_EQ(table->model()->rowCount(), 3001);
+    EXPECT_LE(selectionChanges.count(), 3);
 }
 
 TEST_F(SnapshotsTest, LoadIntoFieldsEntersEachValueAsTypedAndShowsWhatDiffers) {
