@@ -1,7 +1,8 @@
 #pragma once
-// Writing a whole file in one step: the new text goes to a temporary file beside it
-// and replaces the old file only once every byte is written, so a full disk or a
-// crash leaves the old file as it was.
+// Writing a whole file in one step (platform/posix/atomic_file.h): the new text goes to
+// a temporary file beside it and replaces the old file only once every byte is
+// written, so a full disk or a crash leaves the old file as it was. A symbolic link is
+// replaced itself, never the file it points to.
 
 #include <QByteArray>
 #include <QString>

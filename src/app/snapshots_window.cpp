@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelection>
@@ -17,6 +16,7 @@
 #include <numeric>
 
 #include "app/atomic_file.h"
+#include "app/replace_question.h"
 #include "app/saved_data.h"
 #include "app/servo_readings.h"
 #include "app/snapshot_context.h"
@@ -327,11 +327,7 @@ std::optional<std::string> SnapshotsWindow::exportPath() {
     std::string path = answer.path;
     if (!path.ends_with(".json")) {
         path += ".json";
-        if (QFileInfo::exists(qt(path))) {
-            const int replace = platform::services().alerts->runModal(
-                {localized("snapshot_replace_question"), path, {localized("snapshot_replace"), localized("Cancel")}});
-            if (replace != platform::kAlertFirstButton) return std::nullopt;
-        }
+        if (!mayReplace(path)) return std::nullopt;
     }
     return path;
 }

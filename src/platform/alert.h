@@ -2,6 +2,7 @@
 // Modal alerts. The presenter runs the alert and returns the button that closed it:
 // 1000 for the first button, 1001 for the second, and so on.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct Alert {
     std::string informative;
     std::vector<std::string> buttons;
     AlertIcon icon = AlertIcon::Warning;
+    // The button that Return presses: an index into `buttons`.
+    std::size_t defaultButton = 0;
 };
 
 class AlertPresenter {

@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLocale>
 #include <QTableWidget>
 
 #include "platform/alert.h"
@@ -18,6 +19,7 @@ using platform::localized;
 using platform::logf;
 using platform::logLine;
 using platform::substituteObject;
+using platform::substituteObjects;
 
 namespace {
 
@@ -42,6 +44,7 @@ FileListView::FileListView(std::shared_ptr<platform::FilePanels> panels, QWidget
             [this] { tableViewSelectionDidChange(); });
     connect(ui_->cancel, &QPushButton::clicked, this, [this] { cancel(); });
     connect(ui_->folder, &QPushButton::clicked, this, [this] { chooseFolder(); });
+    connect(ui_->refresh, &QPushButton::clicked, this, [this] { refresh(); });
 }
 
 FileListView::~FileListView() = default;
@@ -50,6 +53,8 @@ void FileListView::viewDidLoad() {
     setWindowTitle(qt(localized("browser_title")));
     ui_->folderLabel->setText(qt(localized("browser_folder")));
     ui_->folder->setText(qt(localized("browser_choose_folder")));
+    ui_->refresh->setText(qt(localized("browser_refresh")));
+    ui_->refresh->setShortcut(QKeySequence::Refresh);
     ui_->cancel->setText(qt(localized("browser_delete")));
     auto* header = new QTableWidgetItem(qt(localized("browser_name_column")));
     header->setData(Qt::UserRole, QString(kNameColumn));
@@ -63,11 +68,12 @@ void FileListView::viewDidLoad() {
 
     _FileSystem = std::make_unique<FileSystem>();
     _FileSystem->setDelegate(this);
-    reloadListing();
+    showFolder(state::filepath.value_or(""));
 }
 
 QTableWidget* FileListView::FileTableView() const { return ui_->FileTableView; }
 QString FileListView::previewText() const { return ui_->preview->toPlainText(); }
+std::string FileListView::shownFolder() const { return folder_; }
 QString FileListView::statusText() const { return ui_->status->text(); }
 bool FileListView::canDelete() const { return ui_->cancel->isEnabled(); }
 
@@ -75,28 +81,41 @@ void FileListView::showStatus(const std::string& text) { ui_->status->setText(qt
 
 void FileListView::FileResult(const std::string& text) { logLine(text); }
 
-void FileListView::reloadListing() {
-    listFolder();
-    reloadTable();
+bool FileListView::showFolder(const std::string& folder) {
+    folder_ = folder;
+    return reloadListing();
 }
 
-void FileListView::listFolder() {
-    const std::string folder = state::filepath.value_or("");
-    ui_->folderPath->setText(qt(folder));
-    if (folder.empty()) {
+bool FileListView::reloadListing() {
+    const bool listed = listFolder();
+    reloadTable();
+    return listed;
+}
+
+void FileListView::refresh() { reloadListing(); }
+
+void FileListView::tableWritten(const std::string& folder) {
+    // When the listing fails, its status line says why.
+    if (showFolder(folder)) showStatus(substituteObject(localized("browser_table_written"), folder));
+}
+
+bool FileListView::listFolder() {
+    ui_->folderPath->setText(qt(folder_));
+    if (folder_.empty()) {
         hFiles.clear();
         logLine(describeList(hFiles));
         showStatus(localized("browser_no_folder"));
-        return;
+        return false;
     }
-    HeaderListing listing = listHeaderFiles(folder);
+    HeaderListing listing = listHeaderFiles(folder_);
     hFiles = std::move(listing.names);
     logLine(describeList(hFiles));
     if (!listing.error.empty()) {
-        showStatus(withReason(localized("browser_listing_failed"), folder, listing.error));
-    } else {
-        showStatus(substituteObject(localized("browser_file_count"), std::to_string(hFiles.size())));
+        showStatus(withReason(localized("browser_listing_failed"), folder_, listing.error));
+        return false;
     }
+    showStatus(substituteObject(localized("browser_file_count"), std::to_string(hFiles.size())));
+    return true;
 }
 
 void FileListView::reloadTable() {
@@ -114,6 +133,7 @@ void FileListView::reloadTable() {
 
 void FileListView::clearSelectionState() {
     SelectFileName.clear();
+    selectedIdentity_.reset();
     ui_->preview->clear();
     ui_->cancel->setEnabled(false);
 }
@@ -129,26 +149,45 @@ void FileListView::tableViewSelectionDidChange() {
     }
     const std::string& name = hFiles[static_cast<std::size_t>(row)];
     logf("Select Row is {},FileName={}", row, name);
-    const auto text = _FileSystem->ReadFile(state::filepath.value_or(""), name);
-    if (text) {
-        ui_->preview->setPlainText(qt(*text));
-    } else {
-        ui_->preview->clear();
-        showStatus(withReason(localized("browser_read_failed"), name, _FileSystem->lastError()));
-    }
+    preview(name);
     SelectFileName = name;
-    ui_->cancel->setEnabled(true);
+    // Only a file that was there when it was selected can be deleted: the deletion
+    // checks that it is still that file.
+    ui_->cancel->setEnabled(selectedIdentity_.has_value());
+}
+
+void FileListView::preview(const std::string& name) {
+    // The previous file's text goes first, so that two are never held at once.
+    ui_->preview->clear();
+    const TextFileRead read = _FileSystem->ReadFile(folder_, name, kPreviewBytes);
+    selectedIdentity_ = read.identity;
+    if (!read.text) {
+        showStatus(withReason(localized("browser_read_failed"), name, _FileSystem->lastError()));
+        return;
+    }
+    if (!read.isBeginningOnly()) {
+        ui_->preview->setPlainText(qt(*read.text));
+        return;
+    }
+    // Said where the text stops, and at once in the status line.
+    const QLocale locale;
+    const std::string cut = substituteObjects(localized("browser_preview_cut"),
+                                              {name, locale.formattedDataSize(read.fileSize).toStdString(),
+                                               locale.formattedDataSize(kPreviewBytes).toStdString()});
+    ui_->preview->setPlainText(qt(*read.text + "\n\n[" + cut + "]"));
+    showStatus(cut);
 }
 
 void FileListView::cancel() {
-    if (SelectFileName.empty()) return;
+    if (SelectFileName.empty() || !selectedIdentity_) return;
     const std::string name = SelectFileName;
-    const platform::Alert question{substituteObject(localized("browser_delete_question"), name),
-                                   localized("browser_delete_informative"),
-                                   {localized("browser_delete_confirm"), localized("CancelBT")}};
+    platform::Alert question{substituteObject(localized("browser_delete_question"), folder_ + "/" + name),
+                             localized("browser_delete_informative"),
+                             {localized("browser_delete_confirm"), localized("CancelBT")}};
+    question.defaultButton = 1;  // Return keeps the file
     if (platform::services().alerts->runModal(question) != platform::kAlertFirstButton) return;
 
-    const bool deleted = _FileSystem->DeleteFile(state::filepath.value_or(""), name);
+    const bool deleted = _FileSystem->DeleteFile(folder_, name, selectedIdentity_);
     const std::string error = _FileSystem->lastError();
     reloadListing();
     if (deleted) {
@@ -162,7 +201,7 @@ void FileListView::chooseFolder() {
     const platform::PanelAnswer answer = panels_->runFolderPanel();
     if (answer.result != platform::kPanelOK) return;
     state::filepath = answer.path;
-    reloadListing();
+    showFolder(answer.path);
 }
 
 }  // namespace kestrel::tools

@@ -1,13 +1,16 @@
 #include "tools/file_system.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 
+#include "platform/posix/atomic_file.h"
 #include "platform/text_format.h"
-#include "tools/text_file.h"
+#include "tools/file_descriptor.h"
 
 namespace kestrel::tools {
 
@@ -46,12 +49,11 @@ bool FileSystem::CreatFolder(const std::string& folder, const std::string& name)
     return true;
 }
 
-bool FileSystem::CreatFile(const std::string& folder, const std::string& name) {
+bool FileSystem::CreatFile(const std::string& folder, const std::string& name, const std::string& contents) {
     const std::string path = fullPath(folder, name);
     logLine(path);
-    const std::string error = writeTextFile(path, "");
-    if (!error.empty()) {
-        lastError_ = error;
+    if (auto problem = platform::writeFileAtomically(path, contents)) {
+        lastError_ = *problem;
         report("Creat Fail");
         return false;
     }
@@ -59,17 +61,17 @@ bool FileSystem::CreatFile(const std::string& folder, const std::string& name) {
     return true;
 }
 
-std::optional<std::string> FileSystem::ReadFile(const std::string& folder, const std::string& name) {
+TextFileRead FileSystem::ReadFile(const std::string& folder, const std::string& name, std::size_t maxBytes) {
     const std::string path = fullPath(folder, name);
     logLine(path);
-    TextFileRead read = readUtf8File(path);
+    TextFileRead read = readUtf8File(path, maxBytes);
     if (!read.text) {
         lastError_ = read.error;
         report("Read File Fail");
-        return std::nullopt;
+        return read;
     }
-    report(*read.text);
-    return read.text;
+    report(fmt::format("Read File: {} of {} bytes", read.text->size(), read.fileSize));
+    return read;
 }
 
 bool FileSystem::failDeletion(const std::string& name, const std::string& reason) {
@@ -79,25 +81,32 @@ bool FileSystem::failDeletion(const std::string& name, const std::string& reason
     return false;
 }
 
-bool FileSystem::DeleteFile(const std::string& folder, const std::string& name) {
+bool FileSystem::cannotDelete(const std::string& reason) {
+    lastError_ = reason;
+    return false;
+}
+
+bool FileSystem::DeleteFile(const std::string& folder, const std::string& name,
+                            const std::optional<FileIdentity>& shown) {
     const std::string path = fullPath(folder, name);
     logLine(path);
     if (!isPlainFileName(name)) return failDeletion(name, localized("reason_not_file_name"));
 
-    std::error_code ec;
-    const auto status = fs::symlink_status(path, ec);
     // A missing file, or one whose folder does not let us remove entries, cannot be
     // deleted: as before, nothing is reported.
-    if (!fs::exists(status)) {
-        lastError_ = localized("reason_no_such_file");
-        return false;
+    // The folder is held open while its entry is checked and removed, so that both
+    // steps act on the same folder even if its path is renamed in between.
+    const FileDescriptor dir(::open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.isOpen()) return cannotDelete(errno == ENOENT ? localized("reason_no_such_file") : std::strerror(errno));
+    struct stat status {};
+    if (::fstatat(dir.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        return cannotDelete(errno == ENOENT ? localized("reason_no_such_file") : std::strerror(errno));
     }
-    if (::access(folder.empty() ? "/" : folder.c_str(), W_OK | X_OK) != 0) {
-        lastError_ = std::strerror(errno);
-        return false;
-    }
-    if (!fs::is_regular_file(status)) return failDeletion(name, localized("reason_not_regular_file"));
-    if (!fs::remove(path, ec) || ec) return failDeletion(name, ec ? ec.message() : localized("reason_no_such_file"));
+    if (::faccessat(dir.get(), ".", W_OK | X_OK, 0) != 0) return cannotDelete(std::strerror(errno));
+
+    if (!S_ISREG(status.st_mode)) return failDeletion(name, localized("reason_not_regular_file"));
+    if (shown && identityOf(status) != *shown) return failDeletion(name, localized("reason_file_changed"));
+    if (::unlinkat(dir.get(), name.c_str(), 0) != 0) return failDeletion(name, std::strerror(errno));
     report("Delete Succeed");
     return true;
 }

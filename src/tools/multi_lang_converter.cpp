@@ -1,19 +1,22 @@
 #include "tools/multi_lang_converter.h"
 
+#include <filesystem>
+
+#include "app/replace_question.h"
 #include "platform/text_format.h"
 #include "state/shared_state.h"
 #include "tools/output_file.h"
-#include "tools/strings_table_text.h"
 #include "tools/text_file.h"
 #include "ui_multi_lang_converter.h"
 
 namespace kestrel::tools {
 
-using platform::describeList;
 using platform::localized;
 using platform::logf;
 using platform::logLine;
 using platform::substituteObjects;
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -74,10 +77,13 @@ bool MultiLangConverter::readList(std::vector<std::string>& list, const std::str
     // The panel hands back the real local path, whatever characters it holds.
     filepath = answer.path;
     logf("file opened {}\n", filepath);
-    const TextFileRead read = readUtf8File(filepath);
-    list = read.text ? splitAtNewlines(*read.text) : std::vector<std::string>{};
-    logLine(describeList(list));
-    if (read.text) {
+    TextFileRead read = readUtf8File(filepath);
+    const bool readable = read.text.has_value();
+    const std::size_t bytes = readable ? read.text->size() : 0;
+    list = readable ? splitAtNewlines(withoutByteOrderMark(std::move(*read.text))) : std::vector<std::string>{};
+    // The size only: a list may be many megabytes long.
+    logf("List read: {} entries, {} bytes", list.size(), bytes);
+    if (readable) {
         showStatus(sentence(readText, {std::to_string(list.size())}));
     } else {
         showStatus(sentence(localized("converter_list_unreadable"), {filepath}, read.error));
@@ -101,27 +107,35 @@ void MultiLangConverter::writeTable(const std::string& chosenPath) {
         showStatus(sentence(localized("converter_write_failed"), {out.path()}, out.error));
         return;
     }
+    if (out.extensionAdded && !app::mayReplace(out.path())) return;
 
+    std::error_code ec;
+    const bool replacing = fs::exists(fs::symlink_status(out.path(), ec));
     _FileSystem = std::make_unique<FileSystem>();
     _FileSystem->setDelegate(this);
-    if (!_FileSystem->CreatFile(out.folder, out.name)) {
-        showStatus(sentence(localized("converter_write_failed"), {out.path()}, _FileSystem->lastError()));
-        return;
-    }
     const StringsTableText table = buildStringsTable(keyArray, valueArray);
-    const std::string error = writeTextFile(out.path(), table.text);
-    if (!error.empty()) {
-        showStatus(sentence(localized("converter_write_failed"), {out.path()}, error));
+    if (!_FileSystem->CreatFile(out.folder, out.name, table.text)) {
+        std::string failed = sentence(localized("converter_write_failed"), {out.path()}, _FileSystem->lastError());
+        if (replacing) failed += " " + localized("converter_old_file_kept");
+        showStatus(failed);
         return;
     }
 
     // The header browser lists the folder the last table went to.
     state::filepath = out.folder;
-    std::string done = sentence(localized("converter_written"), {std::to_string(keyArray.size()), out.path()});
+    showStatus(outcome(table, out.path()));
+    emit tableWritten(qt(out.folder));
+}
+
+std::string MultiLangConverter::outcome(const StringsTableText& table, const std::string& path) const {
+    std::string done = sentence(localized("converter_written"), {std::to_string(keyArray.size()), path});
     if (table.keysWithoutValue > 0) {
         done += " " + sentence(localized("converter_keys_without_value"), {std::to_string(table.keysWithoutValue)});
     }
-    showStatus(done);
+    if (table.valuesWithoutKey > 0) {
+        done += " " + sentence(localized("converter_values_without_key"), {std::to_string(table.valuesWithoutKey)});
+    }
+    return done;
 }
 
 }  // namespace kestrel::tools

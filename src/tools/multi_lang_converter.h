@@ -10,6 +10,7 @@
 
 #include "platform/file_panels.h"
 #include "tools/file_system.h"
+#include "tools/strings_table_text.h"
 
 namespace Ui {
 class MultiLangConverter;
@@ -41,6 +42,10 @@ public:
     QString valuePathText() const;
     QString statusText() const;
 
+signals:
+    // A table was written into `folder`.
+    void tableWritten(const QString& folder);
+
 private:
     void viewDidLoad();
     // Lets the user pick a list file and reads it into `list`; false when the panel
@@ -48,6 +53,7 @@ private:
     // empty list and a status line that says why.
     bool readList(std::vector<std::string>& list, const std::string& readText);
     void writeTable(const std::string& chosenPath);
+    std::string outcome(const StringsTableText& table, const std::string& path) const;
     void showStatus(const std::string& text);
 
     std::unique_ptr<Ui::MultiLangConverter> ui_;

@@ -28,7 +28,8 @@ OutputFile outputFileFor(const std::string& chosenPath) {
     out.folder = chosen.parent_path().string();
     if (out.folder.empty()) out.folder = ".";
     const std::string typed = chosen.filename().string();
-    out.name = endsWith(typed, ".h") ? typed : typed + std::string(".h");
+    out.extensionAdded = !endsWith(typed, ".h");
+    out.name = out.extensionAdded ? typed + std::string(".h") : typed;
     std::error_code ec;
     if (fs::is_directory(out.path(), ec)) out.error = localized("reason_is_folder");
     return out;

@@ -10,6 +10,9 @@ struct OutputFile {
     std::string folder;  // the folder that holds the file
     std::string name;    // the file's name, ending in ".h"
     std::string error;   // why the choice cannot be written to; empty when it can
+    // True when ".h" was added to the name typed: the save panel then asked about
+    // replacing a file of the name typed, not this one.
+    bool extensionAdded = false;
 
     std::string path() const { return folder + "/" + name; }
 };

@@ -1,9 +1,12 @@
 #include "tools/strings_table_text.h"
 
+#include <algorithm>
+
 namespace kestrel::tools {
 
 std::vector<std::string> splitAtNewlines(const std::string& text) {
     std::vector<std::string> pieces;
+    pieces.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     std::size_t start = 0;
     for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
         pieces.push_back(text.substr(start, end - start));
@@ -31,6 +34,7 @@ StringsTableText buildStringsTable(const std::vector<std::string>& keys, const s
         table.text += '"' + escapeForStringsTable(keys[i]) + "\"=\"" +
                       escapeForStringsTable(hasValue ? values[i] : std::string()) + "\";\n";
     }
+    if (values.size() > keys.size()) table.valuesWithoutKey = values.size() - keys.size();
     return table;
 }
 

@@ -19,10 +19,12 @@ std::string escapeForStringsTable(const std::string& text);
 struct StringsTableText {
     std::string text;
     std::size_t keysWithoutValue = 0;  // keys past the end of the value list
+    std::size_t valuesWithoutKey = 0;  // values past the end of the key list, not written
 };
 
 // One line `"key"="value";` per key, in key order. A key with no value at its
-// position (the value list is shorter) is paired with the empty text.
+// position (the value list is shorter) is paired with the empty text; values past
+// the last key are left out and counted.
 StringsTableText buildStringsTable(const std::vector<std::string>& keys, const std::vector<std::string>& values);
 
 }  // namespace kestrel::tools

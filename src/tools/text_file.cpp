@@ -1,16 +1,17 @@
 #include "tools/text_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/text_format.h"
+#include "tools/file_descriptor.h"
 
 namespace kestrel::tools {
-
-namespace fs = std::filesystem;
 
 using platform::localized;
 
@@ -40,6 +41,31 @@ bool firstContinuationFits(unsigned char lead, unsigned char next) {
     }
 }
 
+// Drops a last character that the read cut short, so that a beginning is valid text.
+void dropCutCharacter(std::string& text) {
+    for (std::size_t back = 1; back <= 4 && back <= text.size(); ++back) {
+        const auto byte = static_cast<unsigned char>(text[text.size() - back]);
+        if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+        const int more = continuationCount(byte);
+        if (more >= 0 && static_cast<std::size_t>(more) >= back) text.erase(text.size() - back);
+        return;
+    }
+}
+
+// Reads up to `maxBytes` from an open file; false with errno set on a read error.
+bool readUpTo(int fd, std::size_t maxBytes, std::string& bytes) {
+    char buffer[64 * 1024];
+    while (bytes.size() < maxBytes) {
+        const std::size_t want = std::min(sizeof buffer, maxBytes - bytes.size());
+        const ssize_t count = ::read(fd, buffer, want);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return false;
+        if (count == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+    return true;
+}
+
 }  // namespace
 
 bool isValidUtf8(const std::string& bytes) {
@@ -59,29 +85,44 @@ bool isValidUtf8(const std::string& bytes) {
     return true;
 }
 
-TextFileRead readUtf8File(const std::string& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) {
-        if (fs::exists(path, ec)) return {std::nullopt, localized("reason_not_regular_file")};
-        return {std::nullopt, ec ? ec.message() : localized("reason_no_such_file")};
+TextFileRead readUtf8File(const std::string& path, std::size_t maxBytes) {
+    // Not blocking: a pipe or a device named like a list must not hang the window.
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    TextFileRead read;
+    if (!file.isOpen()) {
+        read.error = errno == ENOENT ? localized("reason_no_such_file") : systemError();
+        return read;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {std::nullopt, systemError()};
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) return {std::nullopt, systemError()};
-    std::string text = bytes.str();
-    if (!isValidUtf8(text)) return {std::nullopt, localized("reason_not_utf8")};
-    return {std::move(text), {}};
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) {
+        read.error = systemError();
+        return read;
+    }
+    read.fileSize = status.st_size;
+    read.identity = identityOf(status);
+    if (!S_ISREG(status.st_mode)) {
+        read.error = localized("reason_not_regular_file");
+        return read;
+    }
+    std::string bytes;
+    bytes.reserve(std::min<std::size_t>(maxBytes, static_cast<std::size_t>(status.st_size)));
+    if (!readUpTo(file.get(), maxBytes, bytes)) {
+        read.error = systemError();
+        return read;
+    }
+    const bool stoppedShort = bytes.size() == maxBytes && static_cast<std::uint64_t>(status.st_size) > maxBytes;
+    if (stoppedShort) dropCutCharacter(bytes);
+    if (!isValidUtf8(bytes)) {
+        read.error = localized("reason_not_utf8");
+        return read;
+    }
+    read.text = std::move(bytes);
+    return read;
 }
 
-std::string writeTextFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return systemError();
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) return systemError();
-    return {};
+std::string withoutByteOrderMark(std::string text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+    return text;
 }
 
 }  // namespace kestrel::tools

@@ -1,5 +1,7 @@
 #include "tools/tool_windows.h"
 
+#include <utility>
+
 #include "tools/file_list_view.h"
 #include "tools/multi_lang_converter.h"
 
@@ -8,23 +10,35 @@ namespace kestrel::tools {
 namespace {
 
 template <typename Window>
-void showOne(QWidget* owner, std::shared_ptr<platform::FilePanels> panels) {
-    if (auto* open = owner->findChild<Window*>(QString(), Qt::FindDirectChildrenOnly)) {
+Window* openOne(QWidget* owner) {
+    return owner->findChild<Window*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// The tool's open window, brought to the front, or a new one; true when it is new.
+template <typename Window>
+std::pair<Window*, bool> showOne(QWidget* owner, std::shared_ptr<platform::FilePanels> panels) {
+    if (auto* open = openOne<Window>(owner)) {
         open->raise();
         open->activateWindow();
-        return;
+        return {open, false};
     }
     // The window deletes itself when it is closed.
     auto* window = new Window(std::move(panels), owner);
     // Start over the main window; a window manager may still place it elsewhere.
     window->move(owner->frameGeometry().center() - window->rect().center());
     window->show();
+    return {window, true};
 }
 
 }  // namespace
 
 void showStringsTableConverter(QWidget* owner, std::shared_ptr<platform::FilePanels> panels) {
-    showOne<MultiLangConverter>(owner, std::move(panels));
+    const auto [converter, isNew] = showOne<MultiLangConverter>(owner, std::move(panels));
+    if (!isNew) return;
+    // An open header browser shows the folder each table goes to.
+    QObject::connect(converter, &MultiLangConverter::tableWritten, owner, [owner](const QString& folder) {
+        if (auto* browser = openOne<FileListView>(owner)) browser->tableWritten(folder.toStdString());
+    });
 }
 
 void showHeaderBrowser(QWidget* owner, std::shared_ptr<platform::FilePanels> panels) {

@@ -19,15 +19,16 @@ namespace {
 
 using platform::AlertIcon;
 
-// Runs `alert`, hands the open box to `inspect` and closes it with Escape.
-int runAndEscape(const platform::Alert& alert, const std::function<void(QMessageBox&)>& inspect) {
+// Runs `alert`, hands the open box to `inspect` and closes it with `key`.
+int runAndPress(const platform::Alert& alert, const std::function<void(QMessageBox&)>& inspect,
+                Qt::Key key = Qt::Key_Escape) {
     bool inspected = false;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
         inspect(*box);
         inspected = true;
-        QTest::keyClick(box, Qt::Key_Escape);
+        QTest::keyClick(box, key);
     });
     const int answer = platform::QtAlertPresenter().runModal(alert);
     EXPECT_TRUE(inspected);
@@ -48,13 +49,22 @@ TEST(QtAlerts, CarryTheirIconAndCloseWithEscapeAsTheLastButton) {
         {{"錯誤", "", {"確認", "取消"}}, QMessageBox::Warning, {"確認(&1)", "取消(&2)"}, 1001},
     };
     for (const auto& c : cases) {
-        const int answer = runAndEscape(c.alert, [&](QMessageBox& box) {
+        const int answer = runAndPress(c.alert, [&](QMessageBox& box) {
             EXPECT_EQ(box.icon(), c.icon) << c.alert.message;
             QStringList titles;
             for (QAbstractButton* button : box.buttons()) titles << button->text();
             for (const QString& title : c.titles) EXPECT_TRUE(titles.contains(title)) << title.toStdString();
         });
         EXPECT_EQ(answer, c.answer) << c.alert.message;
+    }
+}
+
+TEST(QtAlerts, ReturnPressesTheDefaultButton) {
+    for (const std::size_t defaultButton : {0u, 1u}) {
+        platform::Alert question{"Delete /tmp/a.h?", "", {"Delete", "Cancel"}};
+        question.defaultButton = defaultButton;
+        const int answer = runAndPress(question, [](QMessageBox&) {}, Qt::Key_Return);
+        EXPECT_EQ(answer, platform::kAlertFirstButton + static_cast<int>(defaultButton));
     }
 }
 

@@ -2,18 +2,17 @@
 // presenting its setup errors on every use, never overwriting a store file it cannot
 // read, keeping the last good file when a save fails, and the quit check.
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include "app/saved_data.h"
 #include "app/snapshot_context.h"
 #include "protocol/settings_snapshot.h"
 #include "saved_data_fixture.h"
+#include "support/file_size_limit.h"
 
 namespace kestrel::widget_tests {
 namespace {
 
 using Reply = app::SavedData::TerminateReply;
+using kestrel::testing::FileSizeLimit;
 namespace fs = std::filesystem;
 
 protocol::SettingsSnapshot snapshotNamed(const std::string& name) {
@@ -175,27 +174,6 @@ TEST_F(SavedDataTest, ASaveThatFailsWhileQuittingAsksWhetherToQuitAnyway) {
         EXPECT_TRUE(context->hasChanges()) << "the snapshot stays unsaved in the context";
     }
 }
-
-// A full disk in the middle of a save: writes beyond the limit fail, as they do when
-// the disk fills (the tests run as root, for whom a read-only folder is no obstacle).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limit = previous_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        ::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit previous_{};
-    sighandler_t previousHandler_;
-};
 
 TEST_F(SavedDataTest, ASaveCutShortKeepsTheLastGoodFile) {
     app::SavedData saved;

@@ -1,13 +1,17 @@
 // The strings-table converter window on temporary folders, with scripted file
-// panels: reading the lists, the exact output file, the table's text and what the
-// window tells the user.
+// panels: reading the lists, the exact output file, the question before a file is
+// replaced, the table's text, a write that fails, and what the window tells the user.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+
+#include <fmt/format.h>
 
 #include "platform/strings_file.h"
 #include "tools/multi_lang_converter.h"
+#include "support/file_size_limit.h"
 #include "tools/strings_table_text.h"
 #include "tools_fixture.h"
 
@@ -23,6 +27,7 @@ protected:
         fakes.strings->entries = {{"converter_written", "Wrote %@ entries to %@."},
                                   {"converter_keys_without_value", "%@ keys had no value."},
                                   {"converter_write_failed", "Not written: %@"},
+                                  {"converter_values_without_key", "%@ values had no key."},
                                   {"converter_list_unreadable", "Unreadable: %@"}};
         window = std::make_unique<tools::MultiLangConverter>(panels);
     }
@@ -126,14 +131,110 @@ TEST_F(Converter, QuotesAndBackslashesAreEscapedSoTheTableReadsBack) {
     for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(parsed.entries.at(keys[i]), values[i]) << i;
 }
 
-TEST_F(Converter, AShorterValueListConvertsEveryKeyAndSaysHowManyHadNone) {
+TEST_F(Converter, ListsOfDifferentLengthsConvertEveryKeyAndSayHowManyEntriesHadNoPartner) {
     convert("a\nb\nc\nd", "x\ny", path("t"));
     EXPECT_EQ(contents(path("t.h")), "\"a\"=\"x\";\n\"b\"=\"y\";\n\"c\"=\"\";\n\"d\"=\"\";\n");
-    EXPECT_TRUE(window->statusText().endsWith("2 keys had no value."));
+    EXPECT_TRUE(window->statusText().endsWith("2 keys had no value.")) << window->statusText().toStdString();
 
-    const auto table = tools::buildStringsTable({"a"}, {"x", "y", "z"});
-    EXPECT_EQ(table.text, "\"a\"=\"x\";\n");
-    EXPECT_EQ(table.keysWithoutValue, 0u);
+    // The key list "a", "b" and the empty entry after its last newline: "v3" pairs
+    // with that empty key, and "v4" has none.
+    convert("a\nb\n", "v1\nv2\nv3\nv4", path("t"));
+    EXPECT_EQ(contents(path("t.h")), "\"a\"=\"v1\";\n\"b\"=\"v2\";\n\"\"=\"v3\";\n");
+    EXPECT_TRUE(window->statusText().endsWith("1 values had no key.")) << window->statusText().toStdString();
+    EXPECT_FALSE(window->statusText().contains("keys had no value"));
+}
+
+TEST_F(Converter, AListIsReadWithoutItsByteOrderMarkAndLoggedByItsSizeNeverItsEntries) {
+    panels->choose(write("keys.txt", "\xEF\xBB\xBF" "first_key\nsecond_key"));
+    window->key();
+    panels->choose(write("values.txt", "\xEF\xBB\xBF" "first value"));
+    window->value();
+    EXPECT_EQ(window->keys(), (std::vector<std::string>{"first_key", "second_key"}));
+    EXPECT_EQ(window->values(), std::vector<std::string>{"first value"});
+    EXPECT_TRUE(fakes.log->contains("List read: 2 entries, 23 bytes"));
+    for (const auto& line : fakes.log->lines) {
+        EXPECT_EQ(line.find("first_key"), std::string::npos) << line;
+        EXPECT_EQ(line.find("first value"), std::string::npos) << line;
+    }
+}
+
+TEST_F(Converter, ANameWithoutDotHAsksBeforeReplacingTheFileThatWillBeWritten) {
+    write("strings.h", "old");
+    fakes.alerts->answers = {platform::kAlertSecondButton};  // Cancel
+    convert("k", "v", path("strings"));
+    ASSERT_EQ(fakes.alerts->shown.size(), 1u);
+    const auto& question = fakes.alerts->shown[0];
+    EXPECT_EQ(question.message, "snapshot_replace_question");  // the words of Snapshot Export
+    EXPECT_EQ(question.informative, path("strings.h"));
+    EXPECT_EQ(question.buttons, (std::vector<std::string>{"snapshot_replace", "Cancel"}));
+    EXPECT_EQ(question.defaultButton, 1u) << "Return keeps the file";
+    EXPECT_EQ(contents(path("strings.h")), "old");
+    EXPECT_FALSE(fakes.log->contains("Creat Succeed"));
+
+    fakes.alerts->answers = {platform::kAlertFirstButton};  // Replace
+    panels->choose(path("strings"));
+    window->converter();
+    EXPECT_EQ(contents(path("strings.h")), "\"k\"=\"v\";\n");
+
+    // A name typed with its ".h" was asked about by the save panel itself, and a new
+    // file needs no question.
+    panels->choose(path("strings.h"));
+    window->converter();
+    panels->choose(path("fresh"));
+    window->converter();
+    EXPECT_EQ(fakes.alerts->shown.size(), 2u);
+    EXPECT_TRUE(fs::exists(folder / "fresh.h"));
+}
+
+TEST_F(Converter, ReplacingALinkReplacesTheLinksOwnEntryNeverTheFileItPointsTo) {
+    const std::string target = write("elsewhere/target.h", "another folder's file");
+    fs::create_symlink(target, folder / "strings.h");
+    fs::create_symlink(folder / "nowhere.h", folder / "dangling.h");
+    fakes.alerts->answers = {platform::kAlertFirstButton, platform::kAlertSecondButton};
+    convert("k", "v", path("strings"));
+    panels->choose(path("dangling"));
+    window->converter();
+
+    ASSERT_EQ(fakes.alerts->shown.size(), 2u) << "a link, even one to nothing, is a file of that name";
+    EXPECT_EQ(contents(target), "another folder's file");
+    EXPECT_FALSE(fs::is_symlink(folder / "strings.h"));
+    EXPECT_EQ(contents(path("strings.h")), "\"k\"=\"v\";\n");
+    EXPECT_TRUE(fs::is_symlink(folder / "dangling.h"));
+    EXPECT_FALSE(fs::exists(folder / "nowhere.h"));
+}
+
+TEST_F(Converter, AWriteThatFailsLeavesTheOldFileByteForByteAndSaysSo) {
+    const std::string old(2640, 'o');
+    write("big.h", old);
+    std::string keys, values;
+    for (int i = 0; i < 400; ++i) {
+        keys += fmt::format("{}key_{:03}", i ? "\n" : "", i);
+        values += fmt::format("{}value_{:03}", i ? "\n" : "", i);
+    }
+    panels->choose(write("keys.txt", keys));
+    window->key();
+    panels->choose(write("values.txt", values));
+    window->value();
+    {
+        FileSizeLimit full(5120);  // the disk fills part of the way through the table
+        panels->choose(path("big.h"));
+        window->converter();
+    }
+    EXPECT_EQ(contents(path("big.h")), old);
+    EXPECT_TRUE(fakes.log->contains("Creat Fail"));
+    EXPECT_FALSE(fakes.log->contains("Creat Succeed"));
+    const std::string status = window->statusText().toStdString();
+    EXPECT_EQ(status.rfind("Not written: " + path("big.h"), 0), 0u) << status;
+    EXPECT_TRUE(status.ends_with("converter_old_file_kept")) << status;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"big.h", "keys.txt", "values.txt"})) << "no half-written file is left";
+
+    // With room again the same conversion replaces the file whole.
+    panels->choose(path("big.h"));
+    window->converter();
+    EXPECT_EQ(contents(path("big.h")), tools::buildStringsTable(window->keys(), window->values()).text);
 }
 
 TEST_F(Converter, AnUnreadableOrNonUtf8ListBecomesEmptyAndTheWindowSaysWhy) {

@@ -61,10 +61,10 @@ TEST_F(FileUtility, ReadsUtf8TextAndFailsOnAnythingElse) {
     write("cut.h", "\xE5\x80");
     fs::create_directory(folder / "dir.h");
 
-    EXPECT_EQ(files.ReadFile(folder.string(), "good.h"), std::optional<std::string>("\"k\"=\"\xE5\x80\xBC\";\n"));
+    EXPECT_EQ(files.ReadFile(folder.string(), "good.h").text, std::optional<std::string>("\"k\"=\"\xE5\x80\xBC\";\n"));
     for (const char* name : {"latin1.h", "surrogate.h", "overlong.h", "cut.h", "dir.h", "missing.h"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(files.ReadFile(folder.string(), name), std::nullopt);
+        EXPECT_EQ(files.ReadFile(folder.string(), name).text, std::nullopt);
         EXPECT_EQ(results.texts.back(), "Read File Fail");
         EXPECT_FALSE(files.lastError().empty());
     }

@@ -1,15 +1,17 @@
-// The header file browser on temporary folders: the listing, the preview of the
-// selected file, and the deletion that asks first, is disabled with nothing
-// selected and never removes the folder.
+// The header file browser on temporary folders: the listing of its own folder, the
+// preview of the beginning of the selected file, and the deletion that asks first, is
+// disabled with nothing selected, removes only the file shown and never the folder.
 
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QLocale>
 #include <QMenu>
 #include <QTableWidget>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "app/app_delegate.h"
 #include "app/windows_ctrl.h"
@@ -31,7 +33,9 @@ protected:
                                   {"browser_read_failed", "Cannot show %@:"},
                                   {"browser_not_deleted", "%@ was not deleted:"},
                                   {"browser_deleted", "%@ was deleted."},
-                                  {"browser_delete_question", "Delete %@?"}};
+                                  {"browser_delete_question", "Delete %@?"},
+                                  {"browser_preview_cut", "%@ is %@; the first %@ are shown."},
+                                  {"browser_table_written", "Listed again: a table was written to %@."}};
         write("a.h", "\"a\"=\"1\";\n");
         write("b.txt", "b");
         write("c.h", "\"c\"=\"3\";\n");
@@ -71,12 +75,12 @@ TEST_F(HeaderBrowser, ListsOnlyTheHeaderFilesInOneNameColumnOfThirtyPointRows) {
     EXPECT_FALSE(view->canDelete());
 }
 
-TEST_F(HeaderBrowser, SelectingAFileShowsAndLogsItsTextAndAClearedSelectionIndexesNothing) {
+TEST_F(HeaderBrowser, SelectingAFileShowsButNeverLogsItsTextAndAClearedSelectionIndexesNothing) {
     auto view = open();
     select(*view, "c.h");
     EXPECT_EQ(view->previewText(), "\"c\"=\"3\";\n");
     EXPECT_EQ(view->selectedFileName(), "c.h");
-    EXPECT_TRUE(fakes.log->contains("\"c\"=\"3\";\n"));
+    for (const auto& line : fakes.log->lines) EXPECT_EQ(line.find("\"c\"=\"3\""), std::string::npos) << line;
     EXPECT_TRUE(view->canDelete());
     const auto row = std::find(view->headerFiles().begin(), view->headerFiles().end(), "c.h") - view->headerFiles().begin();
     EXPECT_TRUE(fakes.log->contains("Select Row is " + std::to_string(row) + ",FileName=c.h"));
@@ -106,8 +110,9 @@ TEST_F(HeaderBrowser, DeletingTheSelectedFileAsksFirstThenListsTheFolderAgain) {
     fakes.alerts->answers = {platform::kAlertSecondButton};  // Cancel
     view->cancel();
     ASSERT_EQ(fakes.alerts->shown.size(), 1u);
-    EXPECT_EQ(fakes.alerts->shown[0].buttons.size(), 2u);
-    EXPECT_NE(fakes.alerts->shown[0].message.find("a.h"), std::string::npos);
+    EXPECT_EQ(fakes.alerts->shown[0].message, "Delete " + path("a.h") + "?");
+    EXPECT_EQ(fakes.alerts->shown[0].buttons, (std::vector<std::string>{"browser_delete_confirm", "CancelBT"}));
+    EXPECT_EQ(fakes.alerts->shown[0].defaultButton, 1u) << "Return keeps the file";
     EXPECT_TRUE(fs::exists(folder / "a.h"));
     EXPECT_EQ(view->selectedFileName(), "a.h");
 
@@ -124,13 +129,114 @@ TEST_F(HeaderBrowser, DeletingTheSelectedFileAsksFirstThenListsTheFolderAgain) {
     EXPECT_FALSE(view->canDelete());
 }
 
-TEST_F(HeaderBrowser, AFileGoneBeforeItsDeletionIsReportedAndTheListingRefreshed) {
+TEST_F(HeaderBrowser, AFileThatChangedOrWentAwaySinceItWasShownIsNotDeletedAndTheUserIsTold) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> change;
+        std::vector<std::string> listedAfter;
+    };
+    const std::vector<Case> cases = {
+        {"gone", [](const fs::path& file) { fs::remove(file); }, {"c.h"}},
+        {"replaced by another file of that name",
+         [](const fs::path& file) {
+             std::ofstream(file.string() + ".new") << "someone else's";
+             fs::rename(file.string() + ".new", file);
+         },
+         {"a.h", "c.h"}},
+        {"rewritten in place", [](const fs::path& file) { std::ofstream(file, std::ios::app) << "more"; }, {"a.h", "c.h"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("a.h", "\"a\"=\"1\";\n");
+        auto view = open();
+        select(*view, "a.h");
+        c.change(folder / "a.h");
+        const std::string before = fs::exists(folder / "a.h") ? contents(path("a.h")) : "";
+        view->cancel();
+        if (!before.empty()) {
+            EXPECT_EQ(contents(path("a.h")), before);
+        }
+        EXPECT_FALSE(fakes.log->contains("Delete Succeed"));
+        EXPECT_EQ(sorted(view->headerFiles()), c.listedAfter);
+        EXPECT_TRUE(view->statusText().startsWith("a.h was not deleted:")) << view->statusText().toStdString();
+    }
+}
+
+TEST_F(HeaderBrowser, PreviewAndDeleteActOnTheFolderListedWhereverTheLastTableWent) {
     auto view = open();
+    // A table of the same name goes to another folder, and the browser is not told.
+    tools::MultiLangConverter converter(panels);
+    panels->choose(write("B/keys.txt", "k"));
+    converter.key();
+    panels->choose(path("B/a"));
+    converter.converter();
+    ASSERT_EQ(state::filepath, std::optional<std::string>(path("B")));
+
     select(*view, "a.h");
-    fs::remove(folder / "a.h");
-    view->cancel();
+    EXPECT_EQ(view->previewText(), "\"a\"=\"1\";\n");
+    view->cancel();  // confirmed
+    EXPECT_EQ(fakes.alerts->shown.back().message, "Delete " + path("a.h") + "?");
+    EXPECT_FALSE(fs::exists(folder / "a.h"));
+    EXPECT_TRUE(fs::exists(folder / "B/a.h")) << "the table just written";
+    EXPECT_EQ(view->shownFolder(), folder.string());
     EXPECT_EQ(view->headerFiles(), std::vector<std::string>{"c.h"});
-    EXPECT_TRUE(view->statusText().startsWith("a.h was not deleted:"));
+}
+
+TEST_F(HeaderBrowser, TheConverterTellsTheOpenBrowserWhichListsTheTablesFolderVisibly) {
+    QWidget owner;
+    tools::showHeaderBrowser(&owner, panels);
+    tools::showStringsTableConverter(&owner, panels);
+    auto* view = owner.findChild<tools::FileListView*>();
+    auto* converter = owner.findChild<tools::MultiLangConverter*>();
+    ASSERT_TRUE(view && converter);
+    select(*view, "a.h");
+    ASSERT_TRUE(view->canDelete());
+
+    panels->choose(write("B/keys.txt", "k"));
+    converter->key();
+    panels->choose(path("B/table"));
+    converter->converter();
+    EXPECT_EQ(view->shownFolder(), path("B"));
+    EXPECT_EQ(view->headerFiles(), std::vector<std::string>{"table.h"});
+    EXPECT_EQ(shownNames(*view), view->headerFiles());
+    EXPECT_EQ(view->statusText().toStdString(), "Listed again: a table was written to " + path("B") + ".");
+    EXPECT_EQ(view->selectedFileName(), "");
+    EXPECT_EQ(view->previewText(), "");
+    EXPECT_FALSE(view->canDelete());
+
+    // Refresh lists the browser's own folder again.
+    write("B/later.h", "x");
+    view->refresh();
+    EXPECT_EQ(sorted(view->headerFiles()), (std::vector<std::string>{"later.h", "table.h"}));
+}
+
+TEST_F(HeaderBrowser, ABigFileIsPreviewedByItsBeginningWhichThePreviewSaysAndTheTextIsReleasedAfter) {
+    // Lines holding a three-byte character, shifted so that the preview's end falls
+    // inside one of them.
+    std::string big = "//!\n";
+    while (big.size() < (std::size_t{1} << 20)) big += "\"key\"=\"\xE5\x80\xBC\";\n";
+    write("big.h", big);
+    auto view = open();
+    select(*view, "big.h");
+
+    const std::string preview = view->previewText().toStdString();
+    const QLocale locale;
+    const std::string cut = "big.h is " + locale.formattedDataSize(static_cast<qint64>(big.size())).toStdString() +
+                            "; the first " + locale.formattedDataSize(256 * 1024).toStdString() + " are shown.";
+    const std::string note = "\n\n[" + cut + "]";
+    ASSERT_TRUE(preview.ends_with(note)) << preview.substr(preview.size() - std::min<std::size_t>(200, preview.size()));
+    const std::string shown = preview.substr(0, preview.size() - note.size());
+    EXPECT_LE(shown.size(), 256u * 1024);
+    EXPECT_GT(shown.size(), 256u * 1024 - 4);
+    EXPECT_TRUE(big.starts_with(shown)) << "the beginning, cut before a character that did not fit";
+    EXPECT_EQ(view->statusText().toStdString(), cut);
+    EXPECT_TRUE(view->canDelete());
+    std::size_t logged = 0;
+    for (const auto& line : fakes.log->lines) logged += line.size();
+    EXPECT_LT(logged, 4096u) << "the file's text is never logged";
+
+    select(*view, "c.h");
+    EXPECT_EQ(view->previewText(), "\"c\"=\"3\";\n");
 }
 
 TEST_F(HeaderBrowser, AFolderThatCannotBeListedShowsAnEmptyTableAndSaysWhy) {

@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
+
 #include "platform/main_thread_gate.h"
 #include "platform/qt/qt_mnemonic.h"
 #include "platform/qt/qt_style_cache.h"
@@ -25,7 +27,7 @@ int QtAlertPresenter::runModal(const Alert& alert) {
         const QString title = withMnemonic(QString::fromStdString(titles[i]), mnemonics, fallback);
         buttons.push_back(box.addButton(title, role));
     }
-    box.setDefaultButton(static_cast<QPushButton*>(buttons.front()));
+    box.setDefaultButton(static_cast<QPushButton*>(buttons[std::min(alert.defaultButton, buttons.size() - 1)]));
     // Escape closes the alert as its last button does.
     box.setEscapeButton(buttons.back());
 
