@@ -5,8 +5,9 @@
 //       <setting item="1" value="1"/> ... <setting item="15" value="-3"/>
 //     </snapshot>
 //   </kestrel-store>
-// read with QXmlStreamReader and written with QXmlStreamWriter through QSaveFile, so
-// that a failed write (a full disk, a crash) leaves the last good file in place.
+// read with QXmlStreamReader and written with QXmlStreamWriter through the atomic
+// writer (app/atomic_file.h), so that a failed write (a full disk, a crash) leaves the
+// last good file in place.
 
 #include <optional>
 #include <string>

@@ -172,8 +172,8 @@ void FileListView::preview(const std::string& name) {
     // Said where the text stops, and at once in the status line.
     const QLocale locale;
     const std::string cut = substituteObjects(localized("browser_preview_cut"),
-                                              {name, locale.formattedDataSize(read.fileSize).toStdString(),
-                                               locale.formattedDataSize(kPreviewBytes).toStdString()});
+                                              {name, locale.formattedDataSize(read.fileSize, 1).toStdString(),
+                                               locale.formattedDataSize(kPreviewBytes, 1).toStdString()});
     ui_->preview->setPlainText(qt(*read.text + "\n\n[" + cut + "]"));
     showStatus(cut);
 }

@@ -116,7 +116,7 @@ void MultiLangConverter::writeTable(const std::string& chosenPath) {
     const StringsTableText table = buildStringsTable(keyArray, valueArray);
     if (!_FileSystem->CreatFile(out.folder, out.name, table.text)) {
         std::string failed = sentence(localized("converter_write_failed"), {out.path()}, _FileSystem->lastError());
-        if (replacing) failed += " " + localized("converter_old_file_kept");
+        if (replacing) failed += "\n" + localized("converter_old_file_kept");
         showStatus(failed);
         return;
     }

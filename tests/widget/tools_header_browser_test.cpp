@@ -221,8 +221,8 @@ TEST_F(HeaderBrowser, ABigFileIsPreviewedByItsBeginningWhichThePreviewSaysAndThe
 
     const std::string preview = view->previewText().toStdString();
     const QLocale locale;
-    const std::string cut = "big.h is " + locale.formattedDataSize(static_cast<qint64>(big.size())).toStdString() +
-                            "; the first " + locale.formattedDataSize(256 * 1024).toStdString() + " are shown.";
+    const std::string cut = "big.h is " + locale.formattedDataSize(static_cast<qint64>(big.size()), 1).toStdString() +
+                            "; the first " + locale.formattedDataSize(256 * 1024, 1).toStdString() + " are shown.";
     const std::string note = "\n\n[" + cut + "]";
     ASSERT_TRUE(preview.ends_with(note)) << preview.substr(preview.size() - std::min<std::size_t>(200, preview.size()));
     const std::string shown = preview.substr(0, preview.size() - note.size());
