@@ -22,7 +22,7 @@ constexpr const char* kStyle =
     "table{border-collapse:collapse;margin:8px 0 20px}"
     "td,th{border:1px solid #ccc;padding:4px 8px;text-align:left;vertical-align:top}"
     "th{background:#f2f2f2}.pass{background:#d9f2d9}.warn{background:#fff2cc}"
-    ".fail{background:#f8d0d0}.notmeasured{background:#eee}"
+    ".fail{background:#f8d0d0}.notmeasured,.incomplete{background:#eee}"
     ".grade{font-weight:bold;text-transform:uppercase}ul{margin:0;padding-left:18px}";
 
 std::string gradeClass(Grade grade) { return grade == Grade::NotMeasured ? "notmeasured" : gradeName(grade); }

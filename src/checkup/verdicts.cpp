@@ -110,8 +110,9 @@ Verdict loadVerdict(const CheckupRecord& record, const Thresholds& t) {
         highest = std::max(highest, values->load);
     }
     const double mean = sum / static_cast<double>(live.size());
+    const char* plural = live.size() == 1 ? "" : "s";
     return Verdict{Check::LoadAtRest, gradeAbove(mean, t.loadWarn, t.loadFail), mean,
-                   fmt::format("mean {:.0f}, highest {} ({} readings)", mean, highest, live.size()), limits, {}};
+                   fmt::format("mean {:.0f}, highest {} ({} reading{})", mean, highest, live.size(), plural), limits, {}};
 }
 
 Verdict temperatureVerdict(const CheckupRecord& record, const Thresholds& t) {
@@ -176,6 +177,7 @@ const char* gradeName(Grade grade) {
         case Grade::Pass: return "pass";
         case Grade::Warn: return "warn";
         case Grade::Fail: return "fail";
+        case Grade::Incomplete: return "incomplete";
         case Grade::NotMeasured: break;
     }
     return "not measured";
@@ -196,17 +198,28 @@ const char* checkTitle(Check check) {
 }
 
 std::vector<Verdict> judge(const CheckupRecord& record, const Thresholds& thresholds) {
-    return {settleVerdict(record, thresholds), trackingVerdict(record, thresholds), loadVerdict(record, thresholds),
-            temperatureVerdict(record, thresholds), statusVerdict(record), voltageVerdict(record, thresholds)};
+    std::vector<Verdict> verdicts = {settleVerdict(record, thresholds),       trackingVerdict(record, thresholds),
+                                     loadVerdict(record, thresholds),         temperatureVerdict(record, thresholds),
+                                     statusVerdict(record),                   voltageVerdict(record, thresholds)};
+    if (record.outcome == Outcome::Cancelled || record.outcome == Outcome::NoAnswer) {
+        for (auto& verdict : verdicts) {
+            if (verdict.grade != Grade::Pass) continue;
+            verdict.grade = Grade::Incomplete;
+            verdict.notes.push_back("the run ended early: nothing wrong seen so far");
+        }
+    }
+    return verdicts;
 }
 
 Grade overallGrade(const std::vector<Verdict>& verdicts) {
-    Grade worst = Grade::Pass;
+    // From the least to the most telling; a verdict raises the overall grade only.
+    constexpr Grade kOrder[] = {Grade::NotMeasured, Grade::Pass, Grade::Incomplete, Grade::Warn, Grade::Fail};
+    const auto rank = [&](Grade grade) { return std::find(std::begin(kOrder), std::end(kOrder), grade) - kOrder; };
+    Grade overall = Grade::NotMeasured;
     for (const auto& verdict : verdicts) {
-        if (verdict.grade == Grade::Fail) return Grade::Fail;
-        if (verdict.grade == Grade::Warn) worst = Grade::Warn;
+        if (rank(verdict.grade) > rank(overall)) overall = verdict.grade;
     }
-    return worst;
+    return overall;
 }
 
 }  // namespace kestrel::checkup

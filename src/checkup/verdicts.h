@@ -11,8 +11,10 @@
 
 namespace kestrel::checkup {
 
-enum class Grade { Pass, Warn, Fail, NotMeasured };
-const char* gradeName(Grade grade);  // "pass", "warn", "fail", "not measured"
+// Incomplete: a run that ended early (cancelled, or the servo stopped answering)
+// measured this much and saw nothing wrong; the part that did not run might have.
+enum class Grade { Pass, Warn, Fail, NotMeasured, Incomplete };
+const char* gradeName(Grade grade);  // "pass", "warn", "fail", "not measured", "incomplete"
 
 enum class Check { SettleTime, TrackingError, LoadAtRest, TemperatureRise, StatusBits, Voltage };
 constexpr Check kAllChecks[] = {Check::SettleTime,      Check::TrackingError, Check::LoadAtRest,
@@ -29,10 +31,12 @@ struct Verdict {
     std::vector<std::string> notes;  // e.g. the status bits raised, decoded
 };
 
-// One verdict per check, in kAllChecks order.
+// One verdict per check, in kAllChecks order. A run that ended early passes nothing:
+// a check it saw no fault in is Incomplete.
 std::vector<Verdict> judge(const CheckupRecord& record, const Thresholds& thresholds);
 
-// The worst grade among the verdicts (NotMeasured counts as nothing).
+// The worst grade among the verdicts: fail, warn, incomplete, pass in that order;
+// NotMeasured counts as nothing, and is the overall grade when nothing was judged.
 Grade overallGrade(const std::vector<Verdict>& verdicts);
 
 }  // namespace kestrel::checkup

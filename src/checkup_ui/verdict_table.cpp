@@ -17,6 +17,7 @@ QColor gradeColour(checkup::Grade grade) {
         case checkup::Grade::Pass: return QColor(70, 180, 90);
         case checkup::Grade::Warn: return QColor(230, 170, 50);
         case checkup::Grade::Fail: return QColor(235, 80, 70);
+        case checkup::Grade::Incomplete:
         case checkup::Grade::NotMeasured: break;
     }
     return QColor(150, 150, 150);
@@ -49,6 +50,7 @@ QString gradeText(checkup::Grade grade) {
         case Grade::Pass: return qt(localized("checkup_grade_pass"));
         case Grade::Warn: return qt(localized("checkup_grade_warn"));
         case Grade::Fail: return qt(localized("checkup_grade_fail"));
+        case Grade::Incomplete: return qt(localized("checkup_grade_incomplete"));
         case Grade::NotMeasured: break;
     }
     return qt(localized("checkup_grade_not_measured"));

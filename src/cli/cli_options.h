@@ -49,7 +49,4 @@ struct ParsedCommandLine {
 // `args` without the program name. Options may stand before or after the command.
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& args);
 
-// The help text: every command and option.
-extern const char* const kUsage;
-
 }  // namespace kestrel::cli

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 
+#include "cli/atomic_write.h"
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/item_names.h"
@@ -72,6 +73,7 @@ void runBackup(Session& session) {
     rejectForeignOptions(session, false, false, false);
     expectArguments(session, 1, "the file to write: backup FILE");
     const std::string& path = session.invocation().arguments[0];
+    requireFolderOf(path);
 
     auto& servo = session.oneServo();
     protocol::SettingsSnapshot snapshot;

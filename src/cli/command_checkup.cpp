@@ -60,8 +60,7 @@ std::string reportPath(const std::string& given, const checkup::CheckupRecord* r
         if (!record) return given;
         return (fs::path(given) / checkup::reportFileName(record->servoId, record->started, extension)).string();
     }
-    const fs::path folder = fs::path(given).has_parent_path() ? fs::path(given).parent_path() : fs::path(".");
-    if (!fs::is_directory(folder, error)) fail(ExitStatus::Usage, fmt::format("{}: no folder {}", given, folder.string()));
+    requireFolderOf(given);
     return given;
 }
 

@@ -1,4 +1,5 @@
-// monitor [--rate HZ] [--count N]: the position and the live values as CSV lines.
+// monitor [--rate HZ] [--count N]: the position and the live values as CSV lines, in
+// the columns of the live monitor's export.
 
 #include <fmt/format.h>
 
@@ -10,6 +11,7 @@
 #include "cli/exit_status.h"
 #include "cli/interrupt.h"
 #include "cli/item_names.h"
+#include "protocol/live_sample.h"
 #include "protocol/mcu_contract.h"
 
 namespace kestrel::cli {
@@ -30,10 +32,16 @@ std::vector<int> statusItems() {
     return items;
 }
 
-std::string csvHeader() {
-    std::string header = "time_s,position";
-    for (int n : statusItems()) header += "," + itemName(n);
-    return header;
+// The live values read into a sample's columns.
+void fill(protocol::LiveSample& sample, int item, std::int32_t value) {
+    switch (item) {
+        case item::StatusError: sample.error = value; break;
+        case item::StatusDetail: sample.detail = value; break;
+        case item::PresentVoltage: sample.voltage = value; break;
+        case item::PresentTemperature: sample.temperature = value; break;
+        case item::PresentLoad: sample.load = value; break;
+        default: break;
+    }
 }
 
 void sleepUntil(Clock::time_point when) {
@@ -53,7 +61,7 @@ void runMonitor(Session& session) {
 
     watchForInterrupt();
     auto& servo = session.oneServo();
-    session.output().line(csvHeader());
+    session.output().line(protocol::liveSampleCsvHeader());
 
     nlohmann::ordered_json samples = nlohmann::ordered_json::array();
     const auto start = Clock::now();
@@ -61,16 +69,16 @@ void runMonitor(Session& session) {
     for (long taken = 0; !interrupted() && (!inv.count || taken < *inv.count); ++taken) {
         sleepUntil(next);
         if (interrupted()) break;
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        const std::int32_t position = servo.readPosition();
-        std::string line = fmt::format("{:.3f},{}", seconds, position);
-        nlohmann::ordered_json sample = {{"time_s", seconds}, {"position", position}};
+        protocol::LiveSample sample;
+        sample.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        sample.position = servo.readPosition();
+        nlohmann::ordered_json values = {{"time_s", sample.seconds}, {"position", sample.position}};
         for (const auto& [number, value] : servo.readItems(statusItems())) {
-            line += fmt::format(",{}", value);
-            sample[itemName(number)] = value;
+            fill(sample, number, value);
+            values[itemName(number)] = value;
         }
-        session.output().line(line);
-        samples.push_back(sample);
+        session.output().line(protocol::liveSampleAsCsv(sample));
+        samples.push_back(values);
         // A slow line or a high rate: the next sample follows at once, none is made up.
         next = std::max(next + period, Clock::now());
     }

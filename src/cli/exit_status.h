@@ -15,6 +15,7 @@ enum class ExitStatus : int {
     ServoCount = 4,   // no servo answers, or more than one
     Timeout = 5,      // the MCU did not answer in time
     Cancelled = 6,    // interrupted (Ctrl+C) before a check-up finished
+    FileError = 7,    // a file the user named cannot be read, or cannot be written there
 };
 
 class CommandFailure : public std::runtime_error {

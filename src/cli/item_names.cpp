@@ -8,6 +8,19 @@
 
 namespace kestrel::cli {
 
+namespace {
+
+// Label keys that carry a misspelling keep it (scripts and saved JSON use them as
+// they are); the right spelling names the same item.
+constexpr struct {
+    const char* name;
+    int item;
+} kRightSpellings[] = {
+    {"max_temperature", protocol::item::MaxTemperature},
+};
+
+}  // namespace
+
 std::string itemName(int item) {
     const auto* entry = protocol::parameterItem(item);
     return entry ? entry->labelKey : std::string();
@@ -22,6 +35,9 @@ std::optional<int> itemNamed(const std::string& text) {
     }
     for (int item = protocol::item::FirstSetting; item <= protocol::item::Last; ++item) {
         if (text == protocol::parameterItem(item)->labelKey) return item;
+    }
+    for (const auto& spelling : kRightSpellings) {
+        if (text == spelling.name) return spelling.item;
     }
     if (const auto* row = protocol::settingBoundsFor(text)) return row->item;
     return std::nullopt;

@@ -1,8 +1,9 @@
 #pragma once
 // The names items go by on kestrel-cli's command line. Each item's name is its label
-// key in the parameter map ("sid", "max_tempertaure", "present_load"); the numeric
-// settings also answer to their editor field's identifier ("maxtemp", "calangle"),
-// and every item to its number.
+// key in the parameter map ("sid", "max_tempertaure", "present_load"), which is what
+// output and JSON print; a key with a misspelling also answers to the word spelt
+// right ("max_temperature"), the numeric settings to their editor field's identifier
+// ("maxtemp", "calangle"), and every item to its number.
 
 #include <optional>
 #include <string>

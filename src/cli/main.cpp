@@ -7,6 +7,7 @@
 #include "cli/cli_options.h"
 #include "cli/commands.h"
 #include "cli/exit_status.h"
+#include "cli/help_text.h"
 #include "cli/output.h"
 #include "cli/session.h"
 #include "cli/strings_setup.h"
@@ -30,7 +31,13 @@ int main(int argc, char** argv) {
     const auto parsed = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     const Invocation& inv = parsed.invocation;
     if (inv.help) {
-        std::fputs(kUsage, stdout);
+        if (inv.command.empty()) {
+            std::fputs(usageText().c_str(), stdout);
+            return 0;
+        }
+        const auto help = commandHelp(inv.command);
+        if (!help) return usageError("unknown command \"" + inv.command + "\"");
+        std::fputs(help->c_str(), stdout);
         return 0;
     }
     if (inv.version) {

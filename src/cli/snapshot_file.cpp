@@ -20,7 +20,11 @@ namespace {
 // A backup of fifteen numbers is well under a kilobyte; anything far larger is not one.
 constexpr std::uintmax_t kMaxBackupSize = 1 << 20;
 
-[[noreturn]] void fileFailure(const std::string& path, const std::string& why) {
+[[noreturn]] void unreadable(const std::string& path, const std::string& why) {
+    fail(ExitStatus::FileError, fmt::format("{}: {}", path, why));
+}
+
+[[noreturn]] void notABackup(const std::string& path, const std::string& why) {
     fail(ExitStatus::Usage, fmt::format("{}: {}", path, why));
 }
 
@@ -28,19 +32,19 @@ constexpr std::uintmax_t kMaxBackupSize = 1 << 20;
 
 protocol::SettingsSnapshot readBackupFile(const std::string& path) {
     std::error_code error;
-    if (!fs::is_regular_file(path, error)) fileFailure(path, error ? error.message() : "not a file");
+    if (!fs::is_regular_file(path, error)) unreadable(path, error ? error.message() : "not a file");
     const auto size = fs::file_size(path, error);
-    if (error) fileFailure(path, error.message());
-    if (size > kMaxBackupSize) fileFailure(path, "too large to be a backup");
+    if (error) unreadable(path, error.message());
+    if (size > kMaxBackupSize) notABackup(path, "too large to be a backup");
 
     std::ifstream in(path, std::ios::binary);
-    if (!in) fileFailure(path, std::strerror(errno));
+    if (!in) unreadable(path, std::strerror(errno));
     std::ostringstream text;
     text << in.rdbuf();
     const auto decoded = protocol::importSnapshotsJson(text.str());
-    if (decoded.error) fileFailure(path, "not a settings backup: " + *decoded.error);
+    if (decoded.error) notABackup(path, "not a settings backup: " + *decoded.error);
     if (decoded.snapshots.size() != 1) {
-        fileFailure(path, fmt::format("holds {} snapshots; a backup holds exactly one", decoded.snapshots.size()));
+        notABackup(path, fmt::format("holds {} snapshots; a backup holds exactly one", decoded.snapshots.size()));
     }
     return decoded.snapshots.front();
 }

@@ -9,12 +9,12 @@
 
 namespace kestrel::cli {
 
-// Fails with Usage (a file the user named that cannot be used) and a text that says
-// why: missing, unreadable, too large, not the format (values outside the editor's
-// ranges included), not exactly one snapshot.
+// Fails with a text that says why: FileError for a file that is missing or cannot be
+// read, Usage for one that is not a backup (too large, not the format, values outside
+// the editor's ranges, not exactly one snapshot).
 protocol::SettingsSnapshot readBackupFile(const std::string& path);
 
-// Fails with Usage when the file cannot be written; the old file stays as it was.
+// Fails with FileError when the file cannot be written; the old file stays as it was.
 void writeBackupFile(const std::string& path, const protocol::SettingsSnapshot& snapshot);
 
 }  // namespace kestrel::cli

@@ -18,6 +18,7 @@
 #include "monitor/monitor_settings.h"
 #include "monitor/qt_text.h"
 #include "monitor/text_line.h"
+#include "protocol/live_sample.h"
 #include "platform/text_format.h"
 
 namespace kestrel::monitor {
@@ -154,9 +155,9 @@ void LiveMonitorWindow::showCounts() {
 }
 
 bool LiveMonitorWindow::exportSamples(const QString& path, QString* error) const {
-    std::string out = sampleCsvHeader() + "\n";
+    std::string out = protocol::liveSampleCsvHeader() + "\n";
     const auto& samples = poller_.samples();
-    for (std::size_t i = 0; i < samples.size(); ++i) out += sampleAsCsv(samples[i]) + "\n";
+    for (std::size_t i = 0; i < samples.size(); ++i) out += protocol::liveSampleAsCsv(samples[i]) + "\n";
     // Written whole or not at all, as every file the program saves.
     if (const auto problem = app::writeFileAtomically(path, QByteArray::fromStdString(out))) {
         if (error) *error = QString::fromStdString(*problem);

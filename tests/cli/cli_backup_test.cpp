@@ -100,10 +100,25 @@ TEST(CliBackup, UnusableFilesAreRefusedBeforeAnythingIsSent) {
         EXPECT_EQ(run.status, 2) << entry.name;
         EXPECT_NE(run.err.find(entry.says), std::string::npos) << entry.name << ": " << run.err;
     }
+    // A file that cannot be read at all is a file error, not one that is no backup.
     const CliRun missing = runCli({"--port", sim.link(), "restore", folder.path() + "/none.json"});
-    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.status, 7) << missing.err;
     sim.stop();
     EXPECT_EQ(sim.log().find("RX ff 07 92"), std::string::npos);
+}
+
+// A backup into a folder that is not there is a file error (exit status 7), found
+// before the servo is asked for anything.
+TEST(CliBackup, AMissingFolderIsAFileErrorBeforeAnythingIsSent) {
+    TempFolder folder;
+    Simulator sim(folder.path() + "/usb-sim");
+    ASSERT_TRUE(sim.started());
+    const CliRun run = runCli({"--port", sim.link(), "backup", folder.path() + "/no-such-folder/servo.json"});
+    EXPECT_EQ(run.status, 7) << run.err;
+    EXPECT_NE(run.err.find("no folder " + folder.path() + "/no-such-folder"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("--help"), std::string::npos) << "not a usage error: " << run.err;
+    sim.stop();
+    EXPECT_EQ(sim.log().find("RX "), std::string::npos) << sim.log();
 }
 
 TEST(CliBackup, AFailedBackupKeepsTheOldFile) {

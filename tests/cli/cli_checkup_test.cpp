@@ -120,6 +120,11 @@ TEST(CliCheckupCancel, CtrlCStopsSendingAndLeavesTheServoWhereItIs) {
                                 "' & pid=$!; sleep 1.5; kill -INT $pid; wait $pid; echo \"exit $?\"");
     EXPECT_NE(run.out.find("exit 6\n"), std::string::npos) << run.out << run.err;
     EXPECT_NE(run.err.find("cancelled"), std::string::npos) << run.err;
+    // Cut short, the run passes nothing: neither the table nor the saved report says so.
+    const std::regex pass(R"(\bpass\b)");
+    EXPECT_FALSE(std::regex_search(run.out, pass)) << run.out;
+    EXPECT_NE(run.out.find("overall: incomplete (cancelled)"), std::string::npos) << run.out;
+    EXPECT_FALSE(std::regex_search(fileText(report), pass)) << fileText(report);
     const auto read = checkup::readReportJson(fileText(report));
     ASSERT_FALSE(read.error) << *read.error;
     EXPECT_EQ(read.report->record.outcome, checkup::Outcome::Cancelled);

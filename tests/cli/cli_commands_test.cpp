@@ -35,6 +35,10 @@ const Case kCases[] = {
      R"(^ 1  sid +1\n 2  ack_policy +2\n(.*\n){2} 5  max_tempertaure +80 °C\n(.*\n){10}16  status_error +0x00\n17  status_detail +0x00\n18  present_voltage +\d+\n19  present_temperature +\d+ °C\n20  present_load +\d+\n$)",
      ""},
     {"read_named", {}, {"read", "kp", "15", "maxtemp"}, 0, R"(^ 9  kp +200\n15  calibration_angle +0\n 5  max_tempertaure +80 °C\n$)", ""},
+    // The key keeps its spelling in what is printed; the word spelt right names it too.
+    {"read_right_spelling", {}, {"--json", "read", "max_temperature"}, 0,
+     R"(^\{"command":"read","ok":true,"items":\[\{"item":5,"name":"max_tempertaure","value":80,)", ""},
+    {"write_right_spelling", {}, {"write", "max_temperature=70"}, 0, "^max_tempertaure = 70: written\n$", ""},
     {"read_json", {}, {"--json", "read", "maxload"}, 0,
      R"(^\{"command":"read","ok":true,"items":\[\{"item":8,"name":"max_load","value":400,"unit":null\}\]\}\n$)", ""},
     {"read_unknown_item", {}, {"read", "speed"}, 2, "^$", "no item called \"speed\""},
@@ -70,15 +74,16 @@ const Case kCases[] = {
     {"reboot", {}, {"reboot"}, 0, "^servo rebooted\n$", ""},
     {"reset_without_yes", {}, {"reset"}, 2, "^$", "reset --yes"},
     {"reset", {}, {"reset", "--yes"}, 0, "^servo reset to its factory settings\n$", ""},
+    // The live monitor's export columns; the simulated servo stands at 512, 28 °C, 7.4 V.
     {"monitor_count", {}, {"monitor", "--count", "3", "--rate", "50"}, 0,
-     R"(^time_s,position,status_error,status_detail,present_voltage,present_temperature,present_load\n([0-9.]+,512,\d+,\d+,\d+,\d+,\d+\n){3}$)", ""},
+     R"(^time_s,position,load,temperature,voltage,error,detail\n([0-9.]+,512,\d+,28,74,0,0\n){3}$)", ""},
     {"monitor_unplugged", {"--unplug-after", "0.5"}, {"monitor", "--rate", "20"}, 3, "^time_s,", "went away"},
     {"foreign_option", {}, {"read", "--yes"}, 2, "^$", "read does not take --yes"},
     {"checkup_range_upside_down", {}, {"checkup", "--range", "900:100"}, 2, "^$", "checkup: high: 100 is not above low (900)"},
     {"checkup_range_beyond_travel", {}, {"checkup", "--range", "0:2000"}, 2, "^$", "checkup: high: 2000 is outside 0~1023"},
     {"checkup_range_not_a_range", {}, {"checkup", "--range", "200-800"}, 2, "^$", "--range takes LOW:HIGH"},
     {"checkup_one_step", {}, {"checkup", "--steps", "1"}, 2, "^$", "checkup: steps: 1 is outside 2~64"},
-    {"checkup_report_folder_missing", {}, {"checkup", "--html", "/nonexistent/r.html"}, 2, "^$", "no folder /nonexistent"},
+    {"checkup_report_folder_missing", {}, {"checkup", "--html", "/nonexistent/r.html"}, 7, "^$", "no folder /nonexistent"},
     {"checkup_option_elsewhere", {}, {"read", "--hold", "3"}, 2, "^$", "only checkup takes"},
     {"checkup_no_servo", {"--servos", "0"}, {"checkup"}, 4, "^$", "No servo answered"},
     {"unknown_command", {}, {"spin"}, 2, "^$", "unknown command \"spin\""},
@@ -240,7 +245,44 @@ TEST(CliUsage, HelpListsEveryCommand) {
                                 "--port", "--timeout", "--json"}) {
         EXPECT_NE(run.out.find(command), std::string::npos) << command;
     }
+    // Where the item names come from, and the right spelling beside the key's.
+    EXPECT_NE(run.out.find("the names that read prints and JSON uses"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("max_temperature, spelt right"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("7 file error"), std::string::npos) << run.out;
     EXPECT_EQ(runCli({}).status, 2);
+}
+
+// COMMAND --help, with the option before or after the command: that command's own
+// help, not the whole list, and nothing is sent.
+TEST(CliUsage, EachCommandHasItsOwnHelp) {
+    const std::pair<const char*, const char*> commands[] = {
+        {"ports", "Usage: kestrel-cli ports\n"},
+        {"detect", "Usage: kestrel-cli detect\n"},
+        {"read", "Usage: kestrel-cli read [ITEM|NAME ...]\n"},
+        {"write", "Usage: kestrel-cli write NAME=VALUE ...\n"},
+        {"set-id", "Usage: kestrel-cli set-id N\n"},
+        {"move", "Usage: kestrel-cli move POS\n"},
+        {"position", "Usage: kestrel-cli position\n"},
+        {"relax", "Usage: kestrel-cli relax\n"},
+        {"reboot", "Usage: kestrel-cli reboot\n"},
+        {"reset", "Usage: kestrel-cli reset --yes\n"},
+        {"backup", "Usage: kestrel-cli backup FILE\n"},
+        {"restore", "Usage: kestrel-cli restore FILE [--dry-run]\n"},
+        {"monitor", "Usage: kestrel-cli monitor [--rate HZ] [--count N]\n"},
+        {"checkup", "Usage: kestrel-cli checkup [--range A:B]"},
+    };
+    for (const auto& [command, usage] : commands) {
+        for (const auto& args : {std::vector<std::string>{command, "--help"}, std::vector<std::string>{"--help", command}}) {
+            const CliRun run = runCli(args);
+            EXPECT_EQ(run.status, 0) << command << run.err;
+            EXPECT_EQ(run.out.rfind(usage, 0), 0u) << command << ":\n" << run.out;
+            EXPECT_EQ(run.out.find("Commands:"), std::string::npos) << command << ": the whole list";
+        }
+    }
+    EXPECT_NE(runCli({"read", "--help"}).out.find("max_temperature"), std::string::npos) << "read lists the items";
+    const CliRun unknown = runCli({"spin", "--help"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("unknown command \"spin\""), std::string::npos) << unknown.err;
 }
 
 }  // namespace

@@ -95,11 +95,15 @@ TEST(CheckupSequence, CancelAtEachStageSendsNothingMore) {
         EXPECT_EQ(drive.sequence.next(drive.now + 60).kind, Kind::Finished);
         EXPECT_DOUBLE_EQ(drive.sequence.progress(), progressAtCancel);
         EXPECT_EQ(drive.sequence.stepText(), "Cancelled");
-        // What the run was stopped in the middle of is not held against the servo.
+        // What the run was stopped in the middle of is not held against the servo, and
+        // what it did not get to is not called a pass either.
         const auto& record = drive.sequence.record();
-        for (const auto& verdict : checkup::judge(record, checkup::defaultThresholds(record.settings))) {
+        const auto verdicts = checkup::judge(record, checkup::defaultThresholds(record.settings));
+        for (const auto& verdict : verdicts) {
             EXPECT_NE(verdict.grade, Grade::Fail) << checkup::checkId(verdict.check) << ": " << verdict.measured;
+            EXPECT_NE(verdict.grade, Grade::Pass) << checkup::checkId(verdict.check) << ": " << verdict.measured;
         }
+        EXPECT_NE(checkup::overallGrade(verdicts), Grade::Pass);
     }
 }
 
@@ -186,12 +190,43 @@ TEST(CheckupSequence, UnansweredRequestsAreCountedAndEndTheRunOnlyInARow) {
         drive.run();
         EXPECT_EQ(drive.sequence.record().outcome, Outcome::NoAnswer);
         EXPECT_EQ(drive.sequence.record().missed, checkup::CheckupSequence::kMaxMissedInARow);
+        // The servo went silent after the first reads: what they showed is no pass.
+        const auto verdicts = checkup::judge(drive.sequence.record(), {});
+        for (const auto& verdict : verdicts) EXPECT_NE(verdict.grade, Grade::Pass) << checkup::checkId(verdict.check);
+        EXPECT_EQ(checkup::overallGrade(verdicts), Grade::Incomplete);
         EXPECT_EQ(drive.sequence.stepText(), "The servo stopped answering");
     }
 }
 
 // The checks the simulator has no fault for, on records made by hand; and the
 // defaults taken from the servo's own limits.
+TEST(CheckupVerdicts, TheOverallGradeIsTheMostTellingOne) {
+    const auto overall = [](std::vector<Grade> grades) {
+        std::vector<checkup::Verdict> verdicts;
+        for (Grade grade : grades) verdicts.push_back({checkup::Check::SettleTime, grade, std::nullopt, "", "", {}});
+        return checkup::overallGrade(verdicts);
+    };
+    EXPECT_EQ(overall({Grade::Pass, Grade::NotMeasured}), Grade::Pass);
+    EXPECT_EQ(overall({Grade::NotMeasured, Grade::NotMeasured}), Grade::NotMeasured) << "nothing judged is no pass";
+    EXPECT_EQ(overall({Grade::Pass, Grade::Incomplete}), Grade::Incomplete);
+    EXPECT_EQ(overall({Grade::Incomplete, Grade::Warn}), Grade::Warn);
+    EXPECT_EQ(overall({Grade::Warn, Grade::Fail, Grade::Pass}), Grade::Fail);
+}
+
+TEST(CheckupVerdicts, LoadAtRestCountsItsReadings) {
+    for (const auto& [readings, says] : {std::pair{1, "(1 reading)"}, std::pair{3, "(3 readings)"}}) {
+        checkup::CheckupRecord record;
+        record.hold.started = true;
+        record.hold.start = 10;
+        for (int i = 0; i < readings; ++i) {
+            record.samples.push_back({10.0 + i, 500, std::nullopt, checkup::LiveValues{0, 0, 74, 30, 40}});
+        }
+        const auto verdicts = checkup::judge(record, {});
+        EXPECT_EQ(verdicts[2].check, checkup::Check::LoadAtRest);
+        EXPECT_NE(verdicts[2].measured.find(says), std::string::npos) << verdicts[2].measured;
+    }
+}
+
 TEST(CheckupVerdicts, StatusBitsAndVoltageAgainstTheServosLimits) {
     checkup::ItemValues settings{};
     settings[protocol::item::MaxTemperature - 1] = 70;
