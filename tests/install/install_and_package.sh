@@ -2,7 +2,8 @@
 # install_and_package.sh BUILD_DIR VERSION SOURCE_DIR
 # Installs the build into a temporary prefix and checks what a user gets: the
 # programs run from the prefix and find their resources there, the desktop entry,
-# the metainfo and the udev rules are valid, and the .deb holds every installed file.
+# the metainfo (with no warning, its screenshots in docs/) and the udev rules are
+# valid, and the .deb holds every installed file and leaves lintian nothing to fix.
 set -euo pipefail
 build="$1" version="$2" source="$3"
 work="$(mktemp -d /tmp/kestrel-install-test.XXXXXX)"
@@ -78,10 +79,21 @@ else
   note "desktop-file-validate not installed: skipped"
 fi
 if command -v appstreamcli >/dev/null; then
-  appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
+  appstreamcli validate --no-net "$metainfo" >"$work/appstream.out" 2>&1 || { cat "$work/appstream.out"; fail "appstreamcli validate"; }
+  grep -E '^[EW]: ' "$work/appstream.out" && fail "appstreamcli validate warns"
 else
   note "appstreamcli not installed: skipped"
 fi
+# Screenshots are the repository's docs/ images as the project's site publishes them
+# (https://kestrel.org/docs/NAME): each one named must be there.
+images="$(grep -o '<image>[^<]*</image>' "$metainfo" | sed 's|</\?image>||g')"
+[ -n "$images" ] || fail "the metainfo shows no screenshot"
+for url in $images; do
+  name="${url#https://kestrel.org/docs/}"
+  [ "$name" != "$url" ] && [ "${name#*/}" = "$name" ] || fail "screenshot outside the published docs/: $url"
+  file "$source/docs/$name" | grep -q 'PNG image data' || fail "screenshot $url: no PNG docs/$name in the repository"
+done
+grep -q '<binary>kestrel-cli</binary>' "$metainfo" || fail "the metainfo does not provide kestrel-cli"
 if command -v man >/dev/null; then
   MANWIDTH=80 man -l "$prefix/share/man/man1/kestrel.1.gz" 2>"$work/man.err" | grep -q -- '--port-dir' || fail "man page"
   [ -s "$work/man.err" ] && { cat "$work/man.err"; fail "man page warnings"; }
@@ -101,6 +113,19 @@ if command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
   dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||' | sort >"$work/deb.list"
   sed "s|^$prefix/||" "$manifest" | sort >"$work/installed.list"
   diff -u "$work/installed.list" "$work/deb.list" || fail "the .deb and the install differ"
+  grep -q '\.qrc$' "$work/deb.list" && fail "a build file is installed: $(grep '\.qrc$' "$work/deb.list")"
+  dpkg-deb -f "$deb" Suggests | grep -qi modemmanager && fail "the package suggests ModemManager, which it keeps away"
+  dpkg-deb --ctrl-tarfile "$deb" | tar -t >"$work/control.list"
+  grep -q '^\./postrm$' "$work/control.list" || fail "no postrm to let udev forget the rules"
+  if command -v lintian >/dev/null; then
+    note "lintian -EIL +pedantic: no error, no warning"
+    status=0
+    lintian -EIL +pedantic --tag-display-limit 0 --fail-on error,warning "$deb" >"$work/lintian.out" 2>&1 || status=$?
+    cat "$work/lintian.out"
+    [ "$status" = 0 ] && ! grep -qE '^[EW]: ' "$work/lintian.out" || fail "lintian: errors or warnings (exit $status)"
+  else
+    fail "lintian is missing (./test installs it)"
+  fi
 else
   note "dpkg-deb or dpkg-shlibdeps not installed: package not built"
 fi
