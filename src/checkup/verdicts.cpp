@@ -198,9 +198,9 @@ const char* checkTitle(Check check) {
 }
 
 std::vector<Verdict> judge(const CheckupRecord& record, const Thresholds& thresholds) {
-    std::vector<Verdict> verdicts = {settleVerdict(record, thresholds),       trackingVerdict(record, thresholds),
-                                     loadVerdict(record, thresholds),         temperatureVerdict(record, thresholds),
-                                     statusVerdict(record),                   voltageVerdict(record, thresholds)};
+    std::vector<Verdict> verdicts = {settleVerdict(record, thresholds), trackingVerdict(record, thresholds),
+                                     loadVerdict(record, thresholds), temperatureVerdict(record, thresholds),
+                                     statusVerdict(record), voltageVerdict(record, thresholds)};
     if (record.outcome == Outcome::Cancelled || record.outcome == Outcome::NoAnswer) {
         for (auto& verdict : verdicts) {
             if (verdict.grade != Grade::Pass) continue;

@@ -1,8 +1,6 @@
 // monitor [--rate HZ] [--count N]: the position and the live values as CSV lines, in
 // the columns of the live monitor's export.
 
-#include <fmt/format.h>
-
 #include <chrono>
 #include <thread>
 #include <vector>
