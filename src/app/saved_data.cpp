@@ -127,6 +127,7 @@ SavedData::TerminateReply SavedData::applicationShouldTerminate() {
     if (!context_) return TerminateReply::TerminateNow;
     if (!context_->commitEditing()) {
         platform::logf("{}:{} unable to commit editing to terminate", kControllerClass, "applicationShouldTerminate:");
+        context_->revealUncommittedEdits();
         return TerminateReply::TerminateCancel;
     }
     if (!context_->hasChanges()) return TerminateReply::TerminateNow;
@@ -140,6 +141,27 @@ SavedData::TerminateReply SavedData::applicationShouldTerminate() {
          localized("Quitting now will lose any changes you have made since the last successful save"),
          {localized("Quit anyway"), localized("Cancel")}});
     return answer == platform::kAlertFirstButton ? TerminateReply::TerminateNow : TerminateReply::TerminateCancel;
+}
+
+void SavedData::saveWithoutQuestion() {
+    if (!context_) {
+        platform::logLine("The saved data was not used: nothing to save");
+        return;
+    }
+    if (!context_->commitEditing()) {
+        platform::logf("{}:{} unable to commit editing to terminate", kControllerClass, "applicationShouldTerminate:");
+    }
+    if (!context_->hasChanges()) {
+        platform::logLine("No unsaved snapshots: nothing to save");
+        return;
+    }
+    std::optional<SavedDataError> error;
+    if (save(error)) {
+        platform::logf("Saved {} snapshots to {}", context_->snapshots().size(), coordinator_->storePath);
+    } else {
+        platform::logAs(platform::LogDetail::Problem, "The unsaved snapshots could not be saved and are lost: {}",
+                        error->failureReason);
+    }
 }
 
 bool SavedData::presentError(const SavedDataError& error) {

@@ -59,8 +59,13 @@ public:
     void saveAction();
     // The undo manager of the windows the application controller is the delegate of.
     QUndoStack* windowWillReturnUndoManager();
-    // The quit sequence's check: save pending changes, and ask when that fails.
+    // The quit sequence's check: save pending changes, and ask when that fails. A
+    // pending edit that cannot be applied cancels, and is shown to the user.
     TerminateReply applicationShouldTerminate();
+    // Saving on the way out when nobody can answer (a termination signal, the session
+    // ending): pending edits and changes are saved as far as they can be, and the log
+    // says what was saved or why not. Nothing is asked, nothing cancels.
+    void saveWithoutQuestion();
 
     // The last error presented (for the log and tests).
     const std::optional<SavedDataError>& lastPresentedError() const { return lastPresented_; }

@@ -116,14 +116,18 @@ bool allSound(const std::vector<SettingsSnapshot>& snapshots) {
 SnapshotContext::SnapshotContext(std::vector<SettingsSnapshot> saved, QObject* parent)
     : QObject(parent), snapshots_(std::move(saved)) {}
 
-void SnapshotContext::setPendingEditCommitter(QObject* window, std::function<bool()> commit) {
-    committers_.emplace_back(window, std::move(commit));
+void SnapshotContext::setPendingEditCommitter(QObject* window, std::function<bool()> commit,
+                                              std::function<void()> reveal) {
+    committers_.push_back({window, std::move(commit), std::move(reveal)});
 }
 
 bool SnapshotContext::commitEditing() {
-    std::erase_if(committers_, [](const auto& entry) { return entry.first.isNull(); });
+    std::erase_if(committers_, [](const PendingEditor& editor) { return editor.window.isNull(); });
     bool committed = true;
-    for (const auto& [window, commit] : committers_) committed = commit() && committed;
+    for (PendingEditor& editor : committers_) {
+        editor.failed = !editor.commit();
+        committed = committed && !editor.failed;
+    }
     return committed;
 }
 
@@ -133,6 +137,17 @@ std::optional<std::string> SnapshotContext::renameProblem(std::size_t row, const
         if (other != row && snapshots_[other].name == name) return platform::localized("snapshot_name_in_use");
     }
     return std::nullopt;
+}
+
+void SnapshotContext::revealUncommittedEdits() {
+    // A copy: revealing shows an alert, whose event loop may open or close windows.
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> reveals;
+    for (const PendingEditor& editor : committers_) {
+        if (editor.failed && editor.reveal) reveals.emplace_back(editor.window, editor.reveal);
+    }
+    for (const auto& [window, reveal] : reveals) {
+        if (!window.isNull()) reveal();
+    }
 }
 
 bool SnapshotContext::take(SettingsSnapshot snapshot) {

@@ -30,10 +30,13 @@ public:
     void markSaved() { undo_.setClean(); }
 
     // Pending edits are edits a window holds but has not handed to the context yet
-    // (a name typed but not applied). A window registers how to commit its own;
-    // committing fails when one of them cannot be applied.
-    void setPendingEditCommitter(QObject* window, std::function<bool()> commit);
+    // (a name typed but not applied). A window registers how to commit its own, and
+    // how to show the user an edit that could not be committed; committing fails when
+    // one of them cannot be applied.
+    void setPendingEditCommitter(QObject* window, std::function<bool()> commit, std::function<void()> reveal);
     bool commitEditing();
+    // Brings each edit that the last commitEditing() could not apply before the user.
+    void revealUncommittedEdits();
 
     // Why the snapshot in `row` cannot be renamed `name`: a name the store could not
     // hold, or one another snapshot has; none when it can.
@@ -70,7 +73,13 @@ signals:
 private:
     std::vector<protocol::SettingsSnapshot> snapshots_;
     QUndoStack undo_;
-    std::vector<std::pair<QPointer<QObject>, std::function<bool()>>> committers_;
+    struct PendingEditor {
+        QPointer<QObject> window;
+        std::function<bool()> commit;
+        std::function<void()> reveal;
+        bool failed = false;
+    };
+    std::vector<PendingEditor> committers_;
 };
 
 }  // namespace kestrel::app

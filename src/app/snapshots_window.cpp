@@ -2,14 +2,19 @@
 
 #include <fmt/format.h>
 
+#include <QAction>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelection>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -137,7 +142,15 @@ SnapshotsWindow::SnapshotsWindow(SavedData& savedData, SnapshotContext& context,
     connect(&context_, &SnapshotContext::changeRedone, this, [this](const QString& change) {
         setStatus(fmt::format("{} {}", localized("snapshot_redone"), change.toStdString()));
     });
-    context_.setPendingEditCommitter(this, [this] { return commitPendingEdit(); });
+    context_.setPendingEditCommitter(this, [this] { return commitPendingEdit(); },
+                                     [this] { revealUncommittedName(); });
+    connect(ui_->nameField, &QLineEdit::textChanged, this, [this] { markNameField(false); });
+    // Escape in the name field drops what was typed: the selected snapshot's name again.
+    auto* dropTyped = new QAction(ui_->nameField);
+    dropTyped->setShortcut(Qt::Key_Escape);
+    dropTyped->setShortcutContext(Qt::WidgetShortcut);
+    ui_->nameField->addAction(dropTyped);
+    connect(dropTyped, &QAction::triggered, this, [this] { selectionChanged(); });
     setWindowModified(context_.hasChanges());
     listChanged();
 }
@@ -275,6 +288,44 @@ bool SnapshotsWindow::commitPendingEdit() {
         return false;
     }
     return true;
+}
+
+void SnapshotsWindow::revealUncommittedName() {
+    // The quit stopped at the name typed here: show it, and say why Kestrel is still running.
+    const auto problem = protocol::nameProblem(ui_->nameField->text().toStdString());
+    auto showField = [this] {
+        bringToFront();
+        ui_->nameField->setFocus();
+        ui_->nameField->selectAll();
+    };
+    showField();
+    markNameField(true);
+    platform::services().alerts->runModal(
+        {localized("quit_stopped"),
+         platform::substituteObject(localized("quit_stopped_by_name"), problem.value_or(std::string())),
+         {localized("Confirm")}});
+    showField();
+}
+
+void SnapshotsWindow::bringToFront() {
+    show();
+    raise();
+    activateWindow();
+    // The window system makes the window active a moment later; the alert that follows
+    // belongs over this window, so wait for that moment (a short while at most).
+    if (isActiveWindow() || !windowHandle()) return;
+    QEventLoop activation;
+    QTimer::singleShot(500, &activation, &QEventLoop::quit);
+    connect(qApp, &QGuiApplication::focusWindowChanged, &activation, [this, &activation](QWindow* focused) {
+        if (focused == windowHandle()) activation.quit();
+    });
+    activation.exec();
+}
+
+void SnapshotsWindow::markNameField(bool marked) {
+    // A red frame on the dark style until the text changes.
+    ui_->nameField->setStyleSheet(marked ? QStringLiteral("QLineEdit { border: 2px solid #e0483e; }") : QString());
+    ui_->nameField->setProperty("uncommitted", marked);
 }
 
 void SnapshotsWindow::renameSelected() {

@@ -48,6 +48,9 @@ public:
 
     // Applies a name typed but not yet applied; false when it cannot be.
     bool commitPendingEdit();
+    // A quit stopped at a name that cannot be applied: brings the window to the front
+    // with the name field marked and says why Kestrel did not quit.
+    void revealUncommittedName();
 
     // Rows selected, ascending. Selecting is one change of the selection, however
     // many rows it takes.
@@ -63,6 +66,8 @@ private:
     // Renames the selected snapshot to the typed name; the reason when it cannot.
     std::optional<std::string> applyTypedName();
     void setStatus(const std::string& text);
+    void bringToFront();
+    void markNameField(bool marked);
     void showNotice(const std::string& message, const std::string& informative);
 
     std::optional<std::string> exportPath();

@@ -1,12 +1,8 @@
 #include "app/windows_ctrl.h"
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
-
-#include <cstdio>
 
 #include "app/config.h"
 #include "platform/qt/qt_menu_view.h"
@@ -126,20 +122,16 @@ bool WindowsCtrl::windowShouldClose() {
     // Unsaved snapshots are not lost without a question: once the store is in use,
     // closing runs the quit check, which saves and asks when saving fails. Without
     // the store, or with nothing to save, the window closes at once.
-    if (!savedData_->existingContext()) return true;
-    return savedData_->applicationShouldTerminate() == SavedData::TerminateReply::TerminateNow;
+    return quitSequence_->mayEnd();
 }
 
 void WindowsCtrl::closeEvent(QCloseEvent* event) {
-    // Closing the main window ends the process at once: no further quit sequence runs,
-    // and an open serial port is left for the system to release.
+    // Closing the main window ends the program at once, whatever other windows are
+    // open: none of them is asked, and the program's clean-up runs on the way out.
     event->ignore();
-    if (!windowShouldClose()) return;
+    if (quitSequence_->ending() || !windowShouldClose()) return;
     platform::logLine("OK");
-    // _exit runs no destructors: the lines the log still holds are written here.
-    platform::services().log->flush();
-    std::fflush(stderr);
-    ::_exit(0);
+    quitSequence_->end();
 }
 
 }  // namespace kestrel::app

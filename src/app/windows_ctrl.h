@@ -6,6 +6,7 @@
 #include <QMainWindow>
 
 #include "app/app_delegate.h"
+#include "app/quit_sequence.h"
 #include "app/saved_data.h"
 #include "platform/file_panels.h"
 
@@ -43,6 +44,8 @@ public:
     SavedData& savedData() { return *savedData_; }
     // The open and save panels of the Snapshots window's Export and Import.
     void setFilePanels(std::shared_ptr<platform::FilePanels> panels) { filePanels_ = std::move(panels); }
+    // How the program ends: Quit, closing this window, a signal, the session ending.
+    QuitSequence& quitSequence() { return *quitSequence_; }
     // Kestrel > Quit: the quit sequence with the saved-data check.
     void quitKestrel();
     // Closing the window: true when the process may end now. With unsaved changes in
@@ -75,6 +78,7 @@ private:
     QAction* detectionMotor_ = nullptr;
 
     SavedData* savedData_ = nullptr;
+    QuitSequence* quitSequence_ = nullptr;
     QMenu* file_ = nullptr;
     QMenu* edit_ = nullptr;
     QAction* save_ = nullptr;

@@ -2,7 +2,6 @@
 // store's undo manager, Servo > Snapshots..., the unsaved-changes mark in the title,
 // and Quit with the saved-data check.
 
-#include <QApplication>
 #include <QEvent>
 #include <QMenuBar>
 #include <QUndoStack>
@@ -20,6 +19,7 @@ QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 void WindowsCtrl::buildSavedDataMenus() {
     savedData_ = new SavedData(this);
+    quitSequence_ = new QuitSequence(*savedData_, this);
     using platform::localized;
 
     file_ = new QMenu(qt(localized("file")), this);
@@ -89,9 +89,6 @@ void WindowsCtrl::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowTitleChange) markTitle();
 }
 
-void WindowsCtrl::quitKestrel() {
-    if (savedData_->applicationShouldTerminate() != SavedData::TerminateReply::TerminateNow) return;
-    QApplication::quit();
-}
+void WindowsCtrl::quitKestrel() { quitSequence_->quit(); }
 
 }  // namespace kestrel::app

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QIcon>
+#include <QSessionManager>
 #include <QTimer>
 
 #include <cstdio>
@@ -35,6 +36,7 @@
 #include "platform/qt/qt_log_flush.h"
 #include "platform/qt/qt_pause.h"
 #include "platform/qt/qt_settings_store.h"
+#include "platform/qt/qt_termination_signals.h"
 #include "platform/qt/qt_timers.h"
 #include "platform/services.h"
 #include "platform/strings_file.h"
@@ -108,6 +110,17 @@ QIcon applicationIcon() {
     return QIcon::fromTheme(QString::fromLatin1(app::kApplicationId), QIcon(beside));
 }
 
+// Every way out goes through the main window's quit sequence: a termination signal
+// saves without a question, the session's request to save asks at most once.
+void connectWaysOut(QApplication& application, app::WindowsCtrl& window) {
+    auto* termination = new platform::QtTerminationSignals(&window);
+    QObject::connect(termination, &platform::QtTerminationSignals::received, &window, [&window](int signal) {
+        window.quitSequence().quitWithoutQuestion("Received " + platform::QtTerminationSignals::name(signal));
+    });
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &window,
+                     [&window](QSessionManager& manager) { window.quitSequence().commitSessionData(manager); });
+}
+
 void connectToolsMenu(app::WindowsCtrl& window) {
     auto panels = std::make_shared<platform::QtFilePanels>(&activeWindow);
     QObject::connect(window.stringsTableConverterAction(), &QAction::triggered, &window,
@@ -164,6 +177,7 @@ int main(int argc, char* argv[]) {
     QObject::connect(window.aboutAction(), &QAction::triggered, &window,
                      [&window] { dialogs::showAboutPanel(&window); });
     connectToolsMenu(window);
+    connectWaysOut(application, window);
     // View › Live Monitor and View › Packet Log; the packet log records from here on.
     auto* monitors = new monitor::MonitorWindows(window, std::make_shared<platform::QtFilePanels>(&activeWindow));
     // Servo › Check-up…, which holds the monitor's polls off while it runs.
