@@ -157,7 +157,7 @@ void SavedData::saveWithoutQuestion() {
     }
     std::optional<SavedDataError> error;
     if (save(error)) {
-        platform::logf("Saved {} snapshots to {}", context_->snapshots().size(), coordinator_->storePath);
+        platform::logf("Unsaved snapshots saved: {} holds {} now", coordinator_->storePath, context_->snapshots().size());
     } else {
         platform::logAs(platform::LogDetail::Problem, "The unsaved snapshots could not be saved and are lost: {}",
                         error->failureReason);

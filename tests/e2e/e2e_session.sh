@@ -260,7 +260,8 @@ start_session() {
 start_kestrel() {
   KESTREL_RUNS=$((${KESTREL_RUNS:-0} + 1))
   if [ "$KESTREL_RUNS" -gt 1 ]; then KESTREL_LOG="$ARTIFACTS/kestrel-$KESTREL_RUNS.log"; fi
-  "$BIN_DIR/kestrel" --port-dir "$SESSION_DIR/ports" --lang en >>"$ARTIFACTS/kestrel.stdout" 2>"$KESTREL_LOG" &
+  # KESTREL_START_WITH: a command that starts the program, e.g. env with its signals reset.
+  ${KESTREL_START_WITH:-} "$BIN_DIR/kestrel" --port-dir "$SESSION_DIR/ports" --lang en >>"$ARTIFACTS/kestrel.stdout" 2>"$KESTREL_LOG" &
   KESTREL_PID=$!
   MAIN_WINDOW=$(kestrel_window) || fail "Kestrel's window did not appear"
   wait_for_log "$KESTREL_LOG" 'Find Serial port usb-kestrel-sim' 30 || fail "Kestrel did not find the simulator's port"

@@ -57,3 +57,47 @@ write_all_and_confirm() {
   wait_until_gone "$alert" 10
 }
 
+
+# seed_store NAME...: a saved store holding one snapshot of each NAME, written before
+# Kestrel first uses the store (it reads it when the Snapshots window first opens).
+seed_store() {
+  local name item values=(3 1 0 1 70 45 140 300 32 0 12 100 100 100 -5)
+  mkdir -p "$(dirname "$STORE_FILE")"
+  {
+    echo '<?xml version="1.0" encoding="UTF-8"?>'
+    echo '<kestrel-store version="1">'
+    for name in "$@"; do
+      echo "    <snapshot name=\"$name\" taken=\"2026-12-18T09:00:00Z\" servoId=\"3\">"
+      for item in $(seq 1 15); do echo "        <setting item=\"$item\" value=\"${values[$((item - 1))]}\"/>"; done
+      echo '    </snapshot>'
+    done
+    echo '</kestrel-store>'
+  } >"$STORE_FILE"
+}
+
+# type_first_snapshot_name NAME: selects the first snapshot and types NAME over its
+# name in the name field (an empty NAME empties the field), without applying it.
+type_first_snapshot_name() {
+  select_first_snapshot
+  snap_click "$NAME_FIELD_X" $((SNAP_H - NAME_ROW_FROM_BOTTOM))
+  xdotool key ctrl+a BackSpace
+  if [ -n "$1" ]; then xdotool type --delay 30 "$1"; fi
+  sleep 0.2
+}
+
+# rename_first_snapshot NAME: renames the first snapshot as a user does, typing the
+# name and pressing Return. The change is unsaved until File > Save.
+rename_first_snapshot() {
+  type_first_snapshot_name "$1"
+  xdotool key Return
+  sleep 0.3
+}
+
+# stacked_above UPPER LOWER: true when window UPPER is stacked above window LOWER.
+stacked_above() {
+  local order upper lower
+  order=$(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p')
+  upper=$(echo "$order" | grep -n -x "$(printf '0x%x' "$1")" | cut -d: -f1)
+  lower=$(echo "$order" | grep -n -x "$(printf '0x%x' "$2")" | cut -d: -f1)
+  [ -n "$upper" ] && [ -n "$lower" ] && [ "$upper" -lt "$lower" ]
+}

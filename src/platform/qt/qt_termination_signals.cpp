@@ -47,7 +47,13 @@ QtTerminationSignals::QtTerminationSignals(QObject* parent) : QObject(parent) {
     sigemptyset(&action.sa_mask);
     // Slow system calls on other threads go on rather than fail with EINTR.
     action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < kSignals.size(); ++i) ::sigaction(kSignals[i], &action, &previous[i]);
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+        ::sigaction(kSignals[i], nullptr, &previous[i]);
+        // A signal ignored by whoever started Kestrel stays ignored: SIGHUP under nohup,
+        // SIGINT for a program a script runs in the background.
+        if (previous[i].sa_handler == SIG_IGN) continue;
+        ::sigaction(kSignals[i], &action, nullptr);
+    }
 }
 
 QtTerminationSignals::~QtTerminationSignals() {

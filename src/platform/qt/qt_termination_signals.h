@@ -16,7 +16,8 @@ namespace kestrel::platform {
 class QtTerminationSignals : public QObject {
     Q_OBJECT
 public:
-    // Installs the handlers; one instance per process.
+    // Installs the handlers, except for a signal that was ignored when the program
+    // started (nohup); one instance per process.
     explicit QtTerminationSignals(QObject* parent = nullptr);
     // Puts the signals' earlier handlers back.
     ~QtTerminationSignals() override;
