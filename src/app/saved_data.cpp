@@ -13,6 +13,7 @@
 #include "app/application_id.h"
 #include "app/snapshot_context.h"
 #include "app/snapshot_store_file.h"
+#include "app/store_coordinator.h"
 #include "platform/alert.h"
 #include "platform/services.h"
 #include "platform/text_format.h"
@@ -71,21 +72,29 @@ StoreCoordinator* SavedData::persistentStoreCoordinator() {
 
     if (!failed && !error) {
         const std::string storePath = (std::filesystem::path(folder) / kStoreFileName).string();
-        StoreFileContents contents = readStoreFile(storePath);
-        if (contents.error) {
-            // The file stays exactly as it is, for the user to rescue.
-            error = fmt::format("The store file cannot be read: {}\nIt has been left as it is.", *contents.error);
-        } else if (!std::filesystem::exists(storePath)) {
-            // A new store is an empty store file, so that one that cannot be written
-            // is found when it is added, not at the first save.
-            error = writeStoreFile(storePath, {});
-        }
-        if (!error) {
-            coordinator_ = std::make_unique<StoreCoordinator>(StoreCoordinator{storePath, std::move(contents.snapshots)});
-        }
+        StoreOpening opening = openStore(storePath);
+        if (opening.unreadable) opening = whenUnreadable(storePath, *opening.unreadable);
+        error = std::move(opening.error);
+        coordinator_ = std::move(opening.coordinator);
     }
     if (failed || error) presentError({kInitDomain, kInitCode, kInitDescription, reason, error});
     return coordinator_.get();
+}
+
+StoreOpening SavedData::whenUnreadable(const std::string& storePath, const std::string& problem) {
+    using platform::localized;
+    // The file stays exactly as it is unless the user chooses to move it aside.
+    const int answer = platform::services().alerts->runModal(
+        {kInitDescription,
+         fmt::format("{}\n\n{}\n\n{}", kDefaultFailureReason, problem, localized("store_unreadable_choice")),
+         {localized("store_move_aside"), localized("store_leave_alone")}});
+    if (answer == platform::kAlertFirstButton) {
+        std::string aside;
+        return moveStoreAsideAndOpen(storePath, aside);
+    }
+    platform::logAs(platform::LogDetail::Problem, "The store file cannot be read ({}); left as it is, working without saving",
+                    problem);
+    return {storeWithoutSaving(storePath, localized("store_not_saving") + "\n" + problem), std::nullopt, std::nullopt};
 }
 
 SnapshotContext* SavedData::managedObjectContext() {
@@ -103,10 +112,20 @@ QUndoStack* SavedData::windowWillReturnUndoManager() {
 }
 
 bool SavedData::save(std::optional<SavedDataError>& error) {
-    const auto problem = writeStoreFile(coordinator_->storePath, context_->snapshots());
-    if (problem) {
-        error = SavedDataError{kSaveDomain, kSaveCode, platform::localized("save_failed"), *problem, std::nullopt};
+    StoreSave saved = saveStore(*coordinator_, context_->snapshots());
+    if (saved.problem) {
+        error = SavedDataError{kSaveDomain, kSaveCode, platform::localized("save_failed"), *saved.problem, std::nullopt};
         return false;
+    }
+    if (saved.merge) {
+        // Another running Kestrel saved in between: what was written holds its work too.
+        const std::string description = platform::substituteObjects(
+            platform::localized("snapshot_merged"),
+            {std::to_string(saved.merge->added), std::to_string(saved.merge->removed)});
+        platform::logf("The store was saved by another Kestrel since this one read it: {} of its snapshots added, "
+                       "{} it deleted removed ({})",
+                       saved.merge->added, saved.merge->removed, coordinator_->storePath);
+        context_->adoptMerge(std::move(saved.merge->snapshots), description);
     }
     context_->markSaved();
     return true;

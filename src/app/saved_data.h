@@ -13,13 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "protocol/settings_snapshot.h"
 
 class QUndoStack;
 
 namespace kestrel::app {
 
 class SnapshotContext;
+struct StoreCoordinator;
+struct StoreOpening;
 
 // An error as it is presented: one alert with the description, the failure reason
 // and the underlying error.
@@ -29,12 +30,6 @@ struct SavedDataError {
     std::string description;
     std::string failureReason;
     std::optional<std::string> underlying;
-};
-
-// The store coordinator: the store file attached, and what it held when it was added.
-struct StoreCoordinator {
-    std::string storePath;
-    std::vector<protocol::SettingsSnapshot> saved;
 };
 
 class SavedData : public QObject {
@@ -76,6 +71,9 @@ signals:
 
 private:
     std::optional<std::string> prepareFolder(const std::string& folder, bool& failed, std::string& reason);
+    // The store file cannot be read: asks whether to move it aside and start an empty
+    // store, or to leave it and work without saving.
+    StoreOpening whenUnreadable(const std::string& storePath, const std::string& problem);
     bool save(std::optional<SavedDataError>& error);
     // Presents the error; true when the presentation recovered from it (this alert
     // offers no recovery).

@@ -106,6 +106,25 @@ private:
     std::string before_, after_;
 };
 
+// The whole list replaced at once: a merge with another copy's save.
+class ReplaceSnapshots : public SnapshotChange {
+public:
+    ReplaceSnapshots(SnapshotContext& context, std::vector<SettingsSnapshot> after)
+        : SnapshotChange(context, platform::localized("snapshot_merge")),
+          before_(context.snapshots()),
+          after_(std::move(after)) {}
+
+private:
+    void apply() override { replaceBy(after_); }
+    void revert() override { replaceBy(before_); }
+    void replaceBy(const std::vector<SettingsSnapshot>& snapshots) {
+        context_.removeAt(0, context_.snapshots().size());
+        context_.insertAt(0, snapshots);
+    }
+
+    std::vector<SettingsSnapshot> before_, after_;
+};
+
 bool allSound(const std::vector<SettingsSnapshot>& snapshots) {
     return std::all_of(snapshots.begin(), snapshots.end(),
                        [](const SettingsSnapshot& s) { return !protocol::snapshotProblem(s); });
@@ -178,6 +197,11 @@ std::optional<std::size_t> SnapshotContext::import(std::vector<SettingsSnapshot>
     const std::size_t renamed = SnapshotNames(snapshots_).nameJoining(snapshots);
     undo_.push(new AppendSnapshots(*this, std::move(snapshots), platform::localized("snapshot_import")));
     return renamed;
+}
+
+void SnapshotContext::adoptMerge(std::vector<SettingsSnapshot> merged, const std::string& description) {
+    undo_.push(new ReplaceSnapshots(*this, std::move(merged)));
+    emit this->merged(description);
 }
 
 void SnapshotContext::insertAt(std::size_t first, std::vector<SettingsSnapshot> snapshots) {

@@ -50,6 +50,10 @@ public:
     bool rename(std::size_t row, const std::string& name);
     bool remove(std::vector<std::size_t> rows);
     std::optional<std::size_t> import(std::vector<protocol::SettingsSnapshot> snapshots);
+    // Another running Kestrel saved the store since this one read it, and a save
+    // merged its snapshots in: the list becomes `merged`, as one change that Undo
+    // can take back. `description` says what the merge did.
+    void adoptMerge(std::vector<protocol::SettingsSnapshot> merged, const std::string& description);
 
     // Used by the undo commands: `count` rows from `first`, as one change of the list.
     void insertAt(std::size_t first, std::vector<protocol::SettingsSnapshot> snapshots);
@@ -69,6 +73,8 @@ signals:
     // Edit > Undo or Redo has just undone or redone the change of this name.
     void changeUndone(const QString& change);
     void changeRedone(const QString& change);
+    // A save merged another running Kestrel's snapshots in.
+    void merged(const std::string& description);
 
 private:
     std::vector<protocol::SettingsSnapshot> snapshots_;

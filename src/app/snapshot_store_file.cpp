@@ -1,6 +1,7 @@
 #include "app/snapshot_store_file.h"
 
 #include <fmt/format.h>
+#include <sys/stat.h>
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -115,17 +116,38 @@ private:
 
 }  // namespace
 
+namespace {
+
+StoreFileStamp stampFrom(const struct stat& info) {
+    return {static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino),
+            static_cast<long long>(info.st_size),
+            static_cast<long long>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
+            static_cast<long long>(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec};
+}
+
+}  // namespace
+
+std::optional<StoreFileStamp> stampOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return stampFrom(info);
+}
+
 StoreFileContents readStoreFile(const std::string& path) {
     QFile file(QString::fromStdString(path));
     if (!file.exists()) return {};
     if (!file.open(QIODevice::ReadOnly)) {
-        return {{}, fmt::format("{} cannot be opened: {}", path, file.errorString().toStdString())};
+        return {{}, fmt::format("{} cannot be opened: {}", path, file.errorString().toStdString()), std::nullopt};
     }
+    // The stamp of the file opened, not of whatever the path names a moment later.
+    std::optional<StoreFileStamp> stamp;
+    struct stat info {};
+    if (::fstat(file.handle(), &info) == 0) stamp = stampFrom(info);
     StoreReader reader(file);
     try {
-        return {reader.read(), std::nullopt};
+        return {reader.read(), std::nullopt, stamp};
     } catch (const StoreProblem& problem) {
-        return {{}, fmt::format("{}, line {}: {}", path, reader.line(), problem.what())};
+        return {{}, fmt::format("{}, line {}: {}", path, reader.line(), problem.what()), stamp};
     }
 }
 

@@ -20,9 +20,23 @@ namespace kestrel::app {
 constexpr const char* kStoreFileName = "Kestrel.xml";
 constexpr int kStoreFileVersion = 1;
 
+// Which file a path names and its last change: a save replaces the file by a new one
+// (another inode), and any write changes its times. Two stamps that are equal say the
+// file has not changed between them.
+struct StoreFileStamp {
+    unsigned long long device = 0, inode = 0;
+    long long size = 0;
+    long long modifiedNs = 0, changedNs = 0;
+    bool operator==(const StoreFileStamp&) const = default;
+};
+
+// The stamp of the file at `path`; none when there is no file.
+std::optional<StoreFileStamp> stampOf(const std::string& path);
+
 struct StoreFileContents {
     std::vector<protocol::SettingsSnapshot> snapshots;
     std::optional<std::string> error;   // why the file cannot be read
+    std::optional<StoreFileStamp> stamp;  // the file read; none when there is none
 };
 
 // The snapshots in the file at `path`: none, without an error, when there is no file

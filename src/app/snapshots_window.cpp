@@ -142,6 +142,7 @@ SnapshotsWindow::SnapshotsWindow(SavedData& savedData, SnapshotContext& context,
     connect(&context_, &SnapshotContext::changeRedone, this, [this](const QString& change) {
         setStatus(fmt::format("{} {}", localized("snapshot_redone"), change.toStdString()));
     });
+    connect(&context_, &SnapshotContext::merged, this, [this](const std::string& description) { setStatus(description); });
     context_.setPendingEditCommitter(this, [this] { return commitPendingEdit(); },
                                      [this] { revealUncommittedName(); });
     connect(ui_->nameField, &QLineEdit::textChanged, this, [this] { markNameField(false); });

@@ -28,6 +28,8 @@ void WindowsCtrl::buildMenus(AppDelegate& delegate) {
     kestrel_->addSeparator();
     quitKestrel_ = kestrel_->addAction("quit_kestrel");
     quitKestrel_->setShortcut(QKeySequence::Quit);
+    // Ctrl+Q quits from every window of the program, not only from this one.
+    quitKestrel_->setShortcutContext(Qt::ApplicationShortcut);
     quitKestrel_->setMenuRole(QAction::QuitRole);
 
     tool_ = menuBar()->addMenu("tool");

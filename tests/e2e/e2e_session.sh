@@ -159,7 +159,8 @@ choose_menu_item() {
   click_at "$1" $((CONTENT_Y / 2))
   for i in $(seq 1 100); do
     for id in $(windows_named Kestrel); do
-      if [ "$id" != "$MAIN_WINDOW" ]; then popup=$id; fi
+      # Not a main window (another running Kestrel's is named the same).
+      if [ "$id" != "$MAIN_WINDOW" ] && [ "$(window_geometry "$id" WIDTH)" -lt 1024 ]; then popup=$id; fi
     done
     if [ -n "$popup" ]; then break; fi
     sleep 0.1
@@ -206,7 +207,8 @@ end_session() {
     tail -n 25 "$SIM_LOG" >&2 2>/dev/null || true
   fi
   local pid
-  for pid in ${KESTREL_PID:-} ${SIM_PID:-}; do
+  # EXTRA_PIDS: more programs a test started (a second Kestrel, a second simulator).
+  for pid in ${KESTREL_PID:-} ${SIM_PID:-} ${EXTRA_PIDS:-}; do
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done

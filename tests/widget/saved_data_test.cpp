@@ -2,6 +2,8 @@
 // presenting its setup errors on every use, never overwriting a store file it cannot
 // read, keeping the last good file when a save fails, and the quit check.
 
+#include <set>
+
 #include "app/saved_data.h"
 #include "app/snapshot_context.h"
 #include "protocol/settings_snapshot.h"
@@ -82,7 +84,7 @@ TEST_F(SavedDataTest, AFolderThatCannotBeMadeIsPresentedWithTheUnderlyingError) 
     EXPECT_NE(alert.informative.find(dataFolder().string()), std::string::npos) << alert.informative;
 }
 
-TEST_F(SavedDataTest, AStoreFileThatCannotBeReadIsPresentedAndLeftAsItIs) {
+TEST_F(SavedDataTest, AStoreFileThatCannotBeReadCanBeLeftAsItIsToWorkWithoutSaving) {
     const std::string good = [] {
         std::string text = "<?xml version=\"1.0\"?>\n<kestrel-store version=\"1\">\n"
                            "  <snapshot name=\"A\" taken=\"2026-12-18T09:00:00Z\" servoId=\"3\">\n";
@@ -113,18 +115,56 @@ TEST_F(SavedDataTest, AStoreFileThatCannotBeReadIsPresentedAndLeftAsItIs) {
     };
     for (const auto& c : cases) {
         services.alerts->shown.clear();
+        fs::remove_all(dataFolder());
         write(storeFile(), c.file);
         app::SavedData saved;
-        EXPECT_EQ(saved.managedObjectContext(), nullptr) << c.what;
+        // "Leave it, work without saving": the snapshots can be used, but not saved.
+        services.alerts->answers = {platform::kAlertSecondButton};
+        auto* context = saved.managedObjectContext();
+        ASSERT_NE(context, nullptr) << c.what;
+        ASSERT_EQ(services.alerts->shown.size(), 1u) << c.what;
+        const auto& question = services.alerts->shown[0];
+        EXPECT_EQ(question.message, "Failed to initialize the application's saved data") << c.what;
+        EXPECT_NE(question.informative.find(storeFile().string()), std::string::npos) << c.what << ": " << question.informative;
+        EXPECT_NE(question.informative.find(c.problem), std::string::npos) << c.what << ": " << question.informative;
+        EXPECT_EQ(question.buttons, (std::vector<std::string>{"store_move_aside", "store_leave_alone"})) << c.what;
+        context->take(snapshotNamed("Not saved"));
         saved.saveAction();
         ASSERT_EQ(services.alerts->shown.size(), 2u) << c.what;
-        const std::string& informative = services.alerts->shown[0].informative;
-        EXPECT_EQ(services.alerts->shown[0].message, "Failed to initialize the application's saved data") << c.what;
-        EXPECT_NE(informative.find(storeFile().string()), std::string::npos) << c.what << ": " << informative;
-        EXPECT_NE(informative.find(c.problem), std::string::npos) << c.what << ": " << informative;
+        EXPECT_EQ(services.alerts->shown[1].message, "save_failed") << c.what;
+        EXPECT_NE(services.alerts->shown[1].informative.find("store_not_saving"), std::string::npos) << c.what;
         EXPECT_EQ(contents(storeFile()), c.file) << c.what;
-        EXPECT_EQ(saved.applicationShouldTerminate(), Reply::TerminateNow) << c.what;
+        std::size_t files = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dataFolder())) ++files;
+        EXPECT_EQ(files, 2u) << c.what << ": the store file and its lock, nothing else";
     }
+}
+
+TEST_F(SavedDataTest, AStoreFileThatCannotBeReadCanBeMovedAsideForAnEmptyStore) {
+    const std::string broken = "<kestrel-store version=\"1\"><snapshot";
+    write(storeFile(), broken);
+    app::SavedData saved;
+    services.alerts->answers = {platform::kAlertFirstButton};
+    auto* context = saved.managedObjectContext();
+    ASSERT_NE(context, nullptr);
+    EXPECT_TRUE(context->snapshots().empty());
+    ASSERT_EQ(services.alerts->shown.size(), 1u);
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(dataFolder())) {
+        if (entry.path().filename().string().starts_with("Kestrel.xml.unreadable-")) aside.push_back(entry.path());
+    }
+    ASSERT_EQ(aside.size(), 1u) << "moved aside once, under a name with the time in it";
+    EXPECT_EQ(aside[0].filename().string().size(), std::string("Kestrel.xml.unreadable-20261218-174005").size());
+    EXPECT_EQ(contents(aside[0]), broken) << "kept byte for byte";
+    EXPECT_TRUE(services.log->contains("The store file that cannot be read was moved to " + aside[0].string()));
+
+    context->take(snapshotNamed("A"));
+    saved.saveAction();
+    EXPECT_FALSE(context->hasChanges());
+    app::SavedData again;
+    ASSERT_NE(again.managedObjectContext(), nullptr);
+    EXPECT_EQ(again.managedObjectContext()->snapshots().size(), 1u);
+    EXPECT_EQ(services.alerts->shown.size(), 1u);
 }
 
 TEST_F(SavedDataTest, QuittingAsksNothingBeforeTheStoreIsUsedOrWithoutChanges) {
@@ -193,9 +233,10 @@ TEST_F(SavedDataTest, ASaveCutShortKeepsTheLastGoodFile) {
     EXPECT_EQ(services.alerts->shown[0].message, "save_failed");
     EXPECT_EQ(contents(storeFile()), lastGood);
     EXPECT_TRUE(context->hasChanges());
-    std::size_t files = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dataFolder())) ++files;
-    EXPECT_EQ(files, 1u) << "no half-written file is left beside the store";
+    for (const auto& entry : fs::directory_iterator(dataFolder())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "Kestrel.xml" || name == "Kestrel.xml.lock") << name << " is left beside the store";
+    }
 
     // With room again the same changes are saved.
     saved.saveAction();
@@ -203,6 +244,36 @@ TEST_F(SavedDataTest, ASaveCutShortKeepsTheLastGoodFile) {
     app::SavedData again;
     ASSERT_NE(again.managedObjectContext(), nullptr);
     EXPECT_EQ(again.managedObjectContext()->snapshots().size(), 21u);
+}
+
+TEST_F(SavedDataTest, ASaveRemovesTheTemporaryFilesOfSavesThatWereCutShort) {
+    app::SavedData saved;
+    auto* context = saved.managedObjectContext();
+    ASSERT_NE(context, nullptr);
+    const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    auto leave = [&](const std::string& name, fs::file_time_type when) {
+        write(dataFolder() / name, std::string(4096, 'x'));
+        fs::last_write_time(dataFolder() / name, when);
+    };
+    leave("Kestrel.xml.Ab12Cd", hourAgo);               // a save killed an hour ago
+    leave("Kestrel.xml.Zz99Yy", hourAgo + std::chrono::hours(2));  // written after this save began
+    leave("Kestrel.xml.unreadable-20261218-174005", hourAgo);
+    leave("Kestrel.xml.Ab12C", hourAgo);
+    leave("notes.txt", hourAgo);
+    write(dataHome() / "elsewhere.txt", "kept");
+    fs::create_symlink(dataHome() / "elsewhere.txt", dataFolder() / "Kestrel.xml.Link01");
+
+    context->take(snapshotNamed("A"));
+    saved.saveAction();
+    EXPECT_FALSE(context->hasChanges());
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dataFolder())) left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"Kestrel.xml", "Kestrel.xml.lock", "Kestrel.xml.Zz99Yy",
+                                           "Kestrel.xml.unreadable-20261218-174005", "Kestrel.xml.Ab12C", "notes.txt",
+                                           "Kestrel.xml.Link01"}));
+    EXPECT_EQ(contents(dataHome() / "elsewhere.txt"), "kept");
+    EXPECT_TRUE(services.log->contains("Removed " + (dataFolder() / "Kestrel.xml.Ab12Cd").string() +
+                                       ", a temporary file (4096 bytes) left by a save that was cut short"));
 }
 
 }  // namespace

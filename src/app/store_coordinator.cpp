@@ -1,0 +1,138 @@
+#include "app/store_coordinator.h"
+
+#include <fmt/format.h>
+#include <sys/stat.h>
+
+#include <QDateTime>
+
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include "app/store_lock.h"
+#include "platform/text_format.h"
+
+namespace kestrel::app {
+
+namespace fs = std::filesystem;
+using protocol::SettingsSnapshot;
+
+namespace {
+
+std::string storeName(const std::string& storePath) { return fs::path(storePath).filename().string(); }
+
+// A coordinator for the file at `storePath` that holds `saved`, as `stamp` says it was.
+std::unique_ptr<StoreCoordinator> attached(const std::string& storePath, std::vector<SettingsSnapshot> saved,
+                                           std::optional<StoreFileStamp> stamp) {
+    return std::make_unique<StoreCoordinator>(StoreCoordinator{storePath, std::move(saved), stamp, std::nullopt});
+}
+
+// Reads the store file, or writes an empty one when there is none. Under the lock.
+StoreOpening openLocked(const std::string& storePath) {
+    StoreFileContents contents = readStoreFile(storePath);
+    if (contents.error) return {nullptr, contents.error, std::nullopt};
+    if (!contents.stamp) {
+        if (auto problem = writeStoreFile(storePath, {})) return {nullptr, std::nullopt, problem};
+        return {attached(storePath, {}, stampOf(storePath)), std::nullopt, std::nullopt};
+    }
+    return {attached(storePath, std::move(contents.snapshots), contents.stamp), std::nullopt, std::nullopt};
+}
+
+// "Kestrel.xml." followed by six letters or digits: the atomic writer's temporary name.
+bool isTemporaryName(const std::string& entry, const std::string& store) {
+    const std::string prefix = store + ".";
+    if (entry.size() != prefix.size() + 6 || !entry.starts_with(prefix)) return false;
+    for (std::size_t i = prefix.size(); i < entry.size(); ++i) {
+        if (!std::isalnum(static_cast<unsigned char>(entry[i]))) return false;
+    }
+    return true;
+}
+
+// What is written when the file changed since this copy last had it; none when the
+// copy's own snapshots can be written as they are.
+std::optional<StoreMerge> mergeWithChanges(const StoreCoordinator& coordinator, const std::vector<SettingsSnapshot>& ours,
+                                           std::optional<std::string>& problem) {
+    const auto now = stampOf(coordinator.storePath);
+    // Unchanged, or taken away (by the user, or moved aside by another copy): this
+    // copy's snapshots are all there is to write.
+    if (!now || now == coordinator.stamp) return std::nullopt;
+    StoreFileContents theirs = readStoreFile(coordinator.storePath);
+    if (theirs.error) {
+        problem = fmt::format("{}\nThe store file was changed since Kestrel read it, and cannot be read now; it has "
+                              "been left as it is.",
+                              *theirs.error);
+        return std::nullopt;
+    }
+    if (theirs.snapshots == coordinator.saved) return std::nullopt;
+    return mergeStoreChanges(coordinator.saved, ours, theirs.snapshots);
+}
+
+}  // namespace
+
+std::string storeLockPath(const std::string& storePath) { return storePath + ".lock"; }
+
+StoreOpening openStore(const std::string& storePath) {
+    const StoreLock lock(storeLockPath(storePath));
+    if (lock.problem()) return {nullptr, std::nullopt, *lock.problem()};
+    return openLocked(storePath);
+}
+
+std::unique_ptr<StoreCoordinator> storeWithoutSaving(const std::string& storePath, const std::string& why) {
+    auto coordinator = attached(storePath, {}, std::nullopt);
+    coordinator->notSaving = why;
+    return coordinator;
+}
+
+StoreOpening moveStoreAsideAndOpen(const std::string& storePath, std::string& aside) {
+    const StoreLock lock(storeLockPath(storePath));
+    if (lock.problem()) return {nullptr, std::nullopt, *lock.problem()};
+    const std::string stem =
+        storePath + ".unreadable-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss").toStdString();
+    aside = stem;
+    for (int n = 2; fs::exists(fs::symlink_status(aside)); ++n) aside = fmt::format("{}-{}", stem, n);
+    std::error_code moved;
+    fs::rename(storePath, aside, moved);
+    if (moved) return {nullptr, std::nullopt, fmt::format("{} cannot be moved to {}: {}", storePath, aside, moved.message())};
+    platform::logf("The store file that cannot be read was moved to {}", aside);
+    return openLocked(storePath);
+}
+
+StoreSave saveStore(StoreCoordinator& coordinator, const std::vector<SettingsSnapshot>& ours) {
+    if (coordinator.notSaving) return {*coordinator.notSaving, std::nullopt};
+    const auto started = std::chrono::system_clock::now();
+    const StoreLock lock(storeLockPath(coordinator.storePath));
+    if (lock.problem()) return {*lock.problem(), std::nullopt};
+    removeLeftoverTemporaryFiles(coordinator.storePath, started);
+
+    std::optional<std::string> problem;
+    std::optional<StoreMerge> merge = mergeWithChanges(coordinator, ours, problem);
+    if (problem) return {problem, std::nullopt};
+    const std::vector<SettingsSnapshot>& written = merge ? merge->snapshots : ours;
+    if (auto failed = writeStoreFile(coordinator.storePath, written)) return {failed, std::nullopt};
+    coordinator.saved = written;
+    coordinator.stamp = stampOf(coordinator.storePath);
+    return {std::nullopt, std::move(merge)};
+}
+
+void removeLeftoverTemporaryFiles(const std::string& storePath, std::chrono::system_clock::time_point before) {
+    const fs::path folder = fs::path(storePath).parent_path();
+    const std::string store = storeName(storePath);
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!isTemporaryName(name, store)) continue;
+        // Never through a link, and never a file a save may still be writing.
+        struct stat info {};
+        if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        const auto changed = std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec) +
+                             std::chrono::nanoseconds(info.st_mtim.tv_nsec);
+        if (changed >= before) continue;
+        std::error_code removed;
+        if (fs::remove(entry.path(), removed)) {
+            platform::logf("Removed {}, a temporary file ({} bytes) left by a save that was cut short",
+                           entry.path().string(), info.st_size);
+        }
+    }
+}
+
+}  // namespace kestrel::app
