@@ -16,6 +16,7 @@ constexpr const char* kMonitorRateKey = "monitor/rate";
 constexpr int kMaxMonitorRate = 1000;
 constexpr const char* kMonitorWindowKey = "monitor/windowSeconds";
 constexpr int kMaxMonitorWindowSeconds = 3600;
+constexpr const char* kWindowsGroup = "windows";
 
 // A whole number written by this program: digits only, within [low, high].
 std::optional<int> boundedNumber(const std::optional<std::string>& text, int low, int high) {
@@ -33,6 +34,15 @@ bool isPlainName(const std::string& name) {
 }
 
 }  // namespace
+
+std::vector<std::string> RememberedSettings::groups() {
+    std::vector<std::string> groups;
+    for (const char* key : {kLastPortKey, kLanguageKey, kMonitorRateKey, kMonitorWindowKey, kWindowsGroup}) {
+        const std::string group = std::string(key).substr(0, std::string(key).find('/'));
+        if (std::find(groups.begin(), groups.end(), group) == groups.end()) groups.push_back(group);
+    }
+    return groups;
+}
 
 RememberedSettings::RememberedSettings() : store_(*platform::services().settings) {}
 
@@ -74,11 +84,11 @@ void RememberedSettings::setMonitorWindowSeconds(int seconds) {
 
 std::optional<std::string> RememberedSettings::windowPlace(const std::string& window) const {
     if (!isPlainName(window)) return std::nullopt;
-    return store_.value("windows/" + window);
+    return store_.value(std::string(kWindowsGroup) + "/" + window);
 }
 
 void RememberedSettings::setWindowPlace(const std::string& window, const std::string& place) {
-    if (isPlainName(window)) store_.setValue("windows/" + window, place);
+    if (isPlainName(window)) store_.setValue(std::string(kWindowsGroup) + "/" + window, place);
 }
 
 }  // namespace kestrel::app

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/settings_store.h"
 
@@ -16,6 +17,10 @@ public:
     // The store installed in the platform services.
     RememberedSettings();
     explicit RememberedSettings(platform::SettingsStore& store) : store_(store) {}
+
+    // The groups of the keys kept here ("port", "interface", ...), by which a settings
+    // file is known to be this program's.
+    static std::vector<std::string> groups();
 
     // The name of the port that last opened ("usb-FTDI_...").
     std::optional<std::string> lastPort() const;

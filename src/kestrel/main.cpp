@@ -81,8 +81,8 @@ std::optional<std::string> installServices(const app::CommandLine& options) {
     auto& services = platform::services();
     services.log = std::make_shared<platform::SystemLog>(
         true, platform::chooseSyslogLevel(options.logLevel, std::getenv("KESTREL_LOG")));
-    services.settings =
-        std::make_shared<platform::QtSettingsStore>(platform::QtSettingsStore::defaultPath(app::kApplicationId));
+    services.settings = std::make_shared<platform::QtSettingsStore>(
+        platform::QtSettingsStore::defaultPath(app::kApplicationId), app::RememberedSettings::groups());
     services.pause = std::make_shared<platform::QtPause>();
     platform::logf("Resources from {}", app::resourceDir());
     const auto language = app::chooseLanguage(languageOverride(options));

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -29,9 +30,17 @@ protected:
         second = std::make_shared<platform::fakes::FakeSerialPort>("usb-second", "/dev/ttyUSB2");
     }
 
+    void writeSettingsFile(const QByteArray& bytes) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(QString::fromStdString(settingsPath)).absolutePath()));
+        QFile file(QString::fromStdString(settingsPath));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+
     // What a start of the program does: the settings store opens the file anew.
     void startWithSettingsFile() {
-        platform::services().settings = std::make_shared<platform::QtSettingsStore>(settingsPath);
+        platform::services().settings =
+            std::make_shared<platform::QtSettingsStore>(settingsPath, app::RememberedSettings::groups());
     }
 
     // A new start of the program with these ports: nothing picked yet.
@@ -83,29 +92,67 @@ TEST_F(RememberedPort, WithoutTheRememberedPortThePickIsTheFirstAndAUserPickStan
     EXPECT_EQ(state::selectPort, 0);
 }
 
-TEST_F(RememberedPort, AnUnreadableSettingsFileGivesDefaultsAndIsKeptAside) {
-    app::RememberedSettings(*platform::services().settings).setLastPort("usb-second");
-    // A section header that never closes: QSettings cannot read the file.
-    QFile file(QString::fromStdString(settingsPath));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("[port\nlast=usb-second\n\x01\x02\xff\xfe garbage\n");
-    file.close();
+TEST_F(RememberedPort, ASettingsFileThatIsNotKestrelsGivesDefaultsAndIsKeptAside) {
+    QByteArray noise;
+    std::uint32_t state = 2463534242u;  // the same noise on every run
+    for (int i = 0; i < 3000; ++i) {
+        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+        noise.append(static_cast<char>(state & 0xff));
+    }
+    const struct {
+        const char* what;
+        QByteArray file;
+        const char* reason;
+    } cases[] = {
+        {"random bytes", noise, "it holds bytes that are not text"},
+        {"a section that never closes, control bytes", "[port\nlast=usb-second\n\x01\x02\xff\xfe garbage\n",
+         "it holds bytes that are not text"},
+        {"another program's settings", "[Desktop Entry]\nName=Something else\nExec=other\n",
+         "it holds none of Kestrel's settings"},
+        {"plain text", "remember to buy servos\nand cables\n", "it holds none of Kestrel's settings"},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(QString::fromStdString(settingsPath + ".unreadable"));
+        writeSettingsFile(c.file);
+        fakes.log->lines.clear();
+
+        startWithSettingsFile();
+        std::vector<std::string> problems;
+        for (const auto& line : fakes.log->lines) {
+            if (line.find("Settings file") != std::string::npos) problems.push_back(line);
+        }
+        ASSERT_EQ(problems.size(), 1u) << c.what;
+        EXPECT_EQ(problems[0], "Settings file " + settingsPath + " cannot be read (" + c.reason + "); moved to " +
+                                   settingsPath + ".unreadable, using defaults")
+            << c.what;
+        QFile aside(QString::fromStdString(settingsPath + ".unreadable"));
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly)) << c.what;
+        EXPECT_EQ(aside.readAll(), c.file) << c.what << ": kept byte for byte";
+
+        auto dialog = openDialogWith({first, second});
+        EXPECT_EQ(state::selectPort, 0) << c.what;
+        EXPECT_EQ(shownPort(*dialog), "usb-first") << c.what;
+
+        // The program carries on and keeps what it learns in a fresh file, without a word.
+        app::appdelegate->serialPortWasOpened(*second);
+        for (const auto& line : fakes.log->lines) {
+            EXPECT_EQ(line.find("cannot be written"), std::string::npos) << c.what << ": " << line;
+        }
+        QFile fresh(QString::fromStdString(settingsPath));
+        ASSERT_TRUE(fresh.open(QIODevice::ReadOnly));
+        EXPECT_EQ(fresh.readAll(), "[port]\nlast=usb-second\n") << c.what;
+        startWithSettingsFile();
+        EXPECT_EQ(app::RememberedSettings().lastPort(), "usb-second") << c.what;
+    }
+}
+
+TEST_F(RememberedPort, ASettingsFileWithKestrelsGroupsIsKestrelsEvenWithMoreInIt) {
+    writeSettingsFile("# edited by hand\n[port]\nlast=usb-second\n\n[from a newer Kestrel]\nsomething=1\n");
     fakes.log->lines.clear();
-
     startWithSettingsFile();
-    int problems = 0;
-    for (const auto& line : fakes.log->lines) problems += line.find("cannot be read") != std::string::npos;
-    EXPECT_EQ(problems, 1);
-    EXPECT_TRUE(QFile::exists(QString::fromStdString(settingsPath + ".unreadable")));
-
-    auto dialog = openDialogWith({first, second});
-    EXPECT_EQ(state::selectPort, 0);
-    EXPECT_EQ(shownPort(*dialog), "usb-first");
-
-    // The program carries on and keeps what it learns in a fresh file.
-    app::appdelegate->serialPortWasOpened(*second);
-    startWithSettingsFile();
+    EXPECT_TRUE(fakes.log->lines.empty()) << fakes.log->lines.front();
     EXPECT_EQ(app::RememberedSettings().lastPort(), "usb-second");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(settingsPath + ".unreadable")));
 }
 
 TEST(RememberedSettings, ValuesReadBackOnlyWhenTheyMakeSense) {
