@@ -18,19 +18,6 @@ require_x11_tools
 start_session
 source "$(dirname "$0")/snapshots_session.sh"
 
-# ends_with_status_0 SECONDS: waits until Kestrel has ended, and fails unless its
-# exit status is 0.
-ends_with_status_0() {
-  local i status=0
-  for i in $(seq 1 $(($1 * 10))); do
-    kill -0 "$KESTREL_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$KESTREL_PID" 2>/dev/null && fail "Kestrel is still running $1 s later"
-  wait "$KESTREL_PID" || status=$?
-  [ "$status" = 0 ] || fail "Kestrel ended with status $status"
-}
-
 # answer_save_error_then_question KEY: closes the save error and answers the quit
 # question with KEY (Return: Quit anyway, Escape: Cancel).
 answer_save_error_then_question() {

@@ -47,6 +47,19 @@ wait_for_exit() {
   fail "Kestrel is still running $1 s later"
 }
 
+# ends_with_status_0 SECONDS: waits until Kestrel has ended, and fails unless its
+# exit status is 0.
+ends_with_status_0() {
+  local i status=0
+  for i in $(seq 1 $(($1 * 10))); do
+    kill -0 "$KESTREL_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$KESTREL_PID" 2>/dev/null && fail "Kestrel is still running $1 s later"
+  wait "$KESTREL_PID" || status=$?
+  [ "$status" = 0 ] || fail "Kestrel ended with status $status"
+}
+
 # write_all_and_confirm: clicks Write and closes the "SetOK" alert.
 write_all_and_confirm() {
   local alert

@@ -17,18 +17,6 @@ KESTREL_START_WITH="env --default-signal=INT,TERM,HUP"
 start_session
 source "$(dirname "$0")/snapshots_session.sh"
 
-# ends_with_status_0 SECONDS
-ends_with_status_0() {
-  local i status=0
-  for i in $(seq 1 $(($1 * 10))); do
-    kill -0 "$KESTREL_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$KESTREL_PID" 2>/dev/null && fail "Kestrel is still running $1 s later"
-  wait "$KESTREL_PID" || status=$?
-  [ "$status" = 0 ] || fail "Kestrel ended with status $status"
-}
-
 first=yes
 for signal in TERM INT HUP; do
   note "an unsaved rename, then SIG$signal"
