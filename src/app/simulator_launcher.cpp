@@ -33,9 +33,8 @@ std::string runtimeFolder() {
     return base;
 }
 
-// Folders of earlier runs that ended without a quit (closing the main window ends
-// the process at once): their simulator removed its link, and an empty folder is all
-// that is left. A folder that still holds a link belongs to a running simulator and
+// Folders of earlier runs that ended without their clean-up (a crash, a kill): their
+// simulator removed its link, and an empty folder is all that is left. A folder that still holds a link belongs to a running simulator and
 // stays (rmdir removes empty folders only).
 void removeEmptyFoldersOfEarlierRuns(const std::string& base) {
     std::error_code error;

@@ -1,8 +1,8 @@
 #pragma once
 // Starts kestrel-sim, the simulated controller board, with its port link in a private
 // port folder, so that a user without a board sees the whole editor working. The
-// simulator ends with Kestrel: it is stopped on quit, and the kernel stops it too if
-// Kestrel ends without a quit (closing the main window ends the process at once).
+// simulator ends with Kestrel: it is stopped on the way out, and the kernel stops it
+// too if Kestrel ends without its clean-up (a crash, a kill).
 
 #include <string>
 #include <sys/types.h>

@@ -294,18 +294,23 @@ bool SnapshotsWindow::commitPendingEdit() {
 void SnapshotsWindow::revealUncommittedName() {
     // The quit stopped at the name typed here: show it, and say why Kestrel is still running.
     const auto problem = protocol::nameProblem(ui_->nameField->text().toStdString());
-    auto showField = [this] {
+    // Bringing the window up and the alert both run the event loop: the window may
+    // be closed meanwhile.
+    const QPointer<SnapshotsWindow> alive(this);
+    auto showField = [this, &alive] {
         bringToFront();
+        if (!alive) return false;
         ui_->nameField->setFocus();
         ui_->nameField->selectAll();
+        return true;
     };
-    showField();
+    if (!showField()) return;
     markNameField(true);
     platform::services().alerts->runModal(
         {localized("quit_stopped"),
          platform::substituteObject(localized("quit_stopped_by_name"), problem.value_or(std::string())),
          {localized("Confirm")}});
-    showField();
+    if (alive) showField();
 }
 
 void SnapshotsWindow::bringToFront() {
