@@ -10,7 +10,7 @@
 //   it was; one changed here (renamed) stays;
 // - everything this copy did stands.
 // Nothing either copy made is lost: a snapshot renamed in both copies is kept in both
-// names.
+// names. The added snapshots come last, in the order the other copy holds them.
 
 #include <cstddef>
 #include <vector>

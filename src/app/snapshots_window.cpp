@@ -293,7 +293,9 @@ bool SnapshotsWindow::commitPendingEdit() {
 
 void SnapshotsWindow::revealUncommittedName() {
     // The quit stopped at the name typed here: show it, and say why Kestrel is still running.
-    const auto problem = protocol::nameProblem(ui_->nameField->text().toStdString());
+    const auto rows = selectedRows();
+    const auto problem = rows.size() == 1 ? context_.renameProblem(rows.front(), ui_->nameField->text().toStdString())
+                                          : std::nullopt;
     // Bringing the window up and the alert both run the event loop: the window may
     // be closed meanwhile.
     const QPointer<SnapshotsWindow> alive(this);

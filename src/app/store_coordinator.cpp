@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/snapshot_names.h"
 #include "app/store_lock.h"
 #include "platform/text_format.h"
 
@@ -64,7 +65,15 @@ std::optional<StoreMerge> mergeWithChanges(const StoreCoordinator& coordinator, 
         return std::nullopt;
     }
     if (theirs.snapshots == coordinator.saved) return std::nullopt;
-    return mergeStoreChanges(coordinator.saved, ours, theirs.snapshots);
+    StoreMerge merge = mergeStoreChanges(coordinator.saved, ours, theirs.snapshots);
+    // The other copy's snapshots join this one's list, in which no two share a name.
+    const auto firstAdded = merge.snapshots.end() - static_cast<std::ptrdiff_t>(merge.added);
+    std::vector<SettingsSnapshot> joining(std::make_move_iterator(firstAdded), std::make_move_iterator(merge.snapshots.end()));
+    merge.snapshots.erase(firstAdded, merge.snapshots.end());
+    SnapshotNames(merge.snapshots).nameJoining(joining);
+    merge.snapshots.insert(merge.snapshots.end(), std::make_move_iterator(joining.begin()),
+                           std::make_move_iterator(joining.end()));
+    return merge;
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ answer_save_error_then_question Escape
 sleep 1.5
 [ -z "$(windows_named "$(en_string save_failed)|Could not save changes.*")" ] || fail "Cancel was followed by a second question"
 kill -0 "$KESTREL_PID" 2>/dev/null || fail "Kestrel ended although the quit was cancelled"
-[ "$(windows_named "$(en_string snapshots)")" = "$SNAP_WINDOW" ] || fail "the Snapshots window went with the cancelled quit"
+[ "$(windows_named "$(en_string snapshots)[*]?")" = "$SNAP_WINDOW" ] || fail "the Snapshots window went with the cancelled quit"
 shot cancelled
 
 note "Ctrl+Q, then Quit anyway: Kestrel ends without asking again"

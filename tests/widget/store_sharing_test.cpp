@@ -75,6 +75,24 @@ TEST_F(StoreSharingTest, ACopyThatSavesAfterTheOtherKeepsBothCopiesSnapshots) {
     EXPECT_TRUE(services.alerts->shown.empty());
 }
 
+TEST_F(StoreSharingTest, ASnapshotTheOtherCopySavedUnderANameInUseHereIsNumbered) {
+    app::SavedData first, second;
+    auto* a = first.managedObjectContext();
+    auto* b = second.managedObjectContext();
+    ASSERT_TRUE(a && b);
+    auto armAt = [](int hour) {
+        auto snapshot = snapshotNamed("Arm");
+        snapshot.taken += std::chrono::hours(hour);
+        return snapshot;
+    };
+    a->take(armAt(9));
+    b->take(armAt(10));
+    first.saveAction();
+    second.saveAction();
+    EXPECT_EQ(storeNames(), (Names{"Arm", "Arm (2)"}));
+    EXPECT_EQ(b->snapshots()[1].taken, armAt(9).taken) << "the first copy's Arm, numbered";
+}
+
 TEST_F(StoreSharingTest, AStoreBrokenSinceItWasReadIsNotOverwrittenAndAHeldLockFailsTheSave) {
     app::SavedData saved;
     auto* context = saved.managedObjectContext();
