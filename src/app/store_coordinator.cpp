@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <system_error>
@@ -39,14 +40,17 @@ StoreOpening openLocked(const std::string& storePath) {
     return {attached(storePath, std::move(contents.snapshots), contents.stamp), std::nullopt, std::nullopt};
 }
 
-// "Kestrel.xml." followed by six letters or digits: the atomic writer's temporary name.
+// The name the atomic writer gives its temporary file for the store, ".Kestrel.xml."
+// and six letters or digits, or the name an earlier writer gave it (without the dot).
 bool isTemporaryName(const std::string& entry, const std::string& store) {
-    const std::string prefix = store + ".";
-    if (entry.size() != prefix.size() + 6 || !entry.starts_with(prefix)) return false;
-    for (std::size_t i = prefix.size(); i < entry.size(); ++i) {
-        if (!std::isalnum(static_cast<unsigned char>(entry[i]))) return false;
+    for (const std::string& prefix : {"." + store + ".", store + "."}) {
+        if (entry.size() != prefix.size() + 6 || !entry.starts_with(prefix)) continue;
+        if (std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(prefix.size()), entry.end(),
+                        [](unsigned char c) { return std::isalnum(c); })) {
+            return true;
+        }
     }
-    return true;
+    return false;
 }
 
 // What is written when the file changed since this copy last had it; none when the

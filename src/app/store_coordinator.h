@@ -60,7 +60,8 @@ StoreSave saveStore(StoreCoordinator& coordinator, const std::vector<protocol::S
 
 // Removes the temporary files that saves of the store left behind when they were cut
 // short (a kill, a crash): files named as the atomic writer names them beside the
-// store ("Kestrel.xml." and six letters or digits), last changed before `before`.
+// store (".Kestrel.xml." and six letters or digits, or without the dot as earlier
+// versions named them), last changed before `before`.
 void removeLeftoverTemporaryFiles(const std::string& storePath, std::chrono::system_clock::time_point before);
 
 }  // namespace kestrel::app

@@ -255,25 +255,29 @@ TEST_F(SavedDataTest, ASaveRemovesTheTemporaryFilesOfSavesThatWereCutShort) {
         write(dataFolder() / name, std::string(4096, 'x'));
         fs::last_write_time(dataFolder() / name, when);
     };
-    leave("Kestrel.xml.Ab12Cd", hourAgo);               // a save killed an hour ago
-    leave("Kestrel.xml.Zz99Yy", hourAgo + std::chrono::hours(2));  // written after this save began
+    leave(".Kestrel.xml.Ab12Cd", hourAgo);               // a save killed an hour ago
+    leave("Kestrel.xml.Qw34Er", hourAgo);                // one of an earlier Kestrel
+    leave(".Kestrel.xml.Zz99Yy", hourAgo + std::chrono::hours(2));  // written after this save began
     leave("Kestrel.xml.unreadable-20261218-174005", hourAgo);
-    leave("Kestrel.xml.Ab12C", hourAgo);
+    leave(".Kestrel.xml.Ab12C", hourAgo);
     leave("notes.txt", hourAgo);
     write(dataHome() / "elsewhere.txt", "kept");
-    fs::create_symlink(dataHome() / "elsewhere.txt", dataFolder() / "Kestrel.xml.Link01");
+    fs::create_symlink(dataHome() / "elsewhere.txt", dataFolder() / ".Kestrel.xml.Link01");
 
     context->take(snapshotNamed("A"));
     saved.saveAction();
     EXPECT_FALSE(context->hasChanges());
     std::set<std::string> left;
     for (const auto& entry : fs::directory_iterator(dataFolder())) left.insert(entry.path().filename().string());
-    EXPECT_EQ(left, (std::set<std::string>{"Kestrel.xml", "Kestrel.xml.lock", "Kestrel.xml.Zz99Yy",
-                                           "Kestrel.xml.unreadable-20261218-174005", "Kestrel.xml.Ab12C", "notes.txt",
-                                           "Kestrel.xml.Link01"}));
+    EXPECT_EQ(left, (std::set<std::string>{"Kestrel.xml", "Kestrel.xml.lock", ".Kestrel.xml.Zz99Yy",
+                                           "Kestrel.xml.unreadable-20261218-174005", ".Kestrel.xml.Ab12C", "notes.txt",
+                                           ".Kestrel.xml.Link01"}));
     EXPECT_EQ(contents(dataHome() / "elsewhere.txt"), "kept");
-    EXPECT_TRUE(services.log->contains("Removed " + (dataFolder() / "Kestrel.xml.Ab12Cd").string() +
-                                       ", a temporary file (4096 bytes) left by a save that was cut short"));
+    for (const char* removed : {".Kestrel.xml.Ab12Cd", "Kestrel.xml.Qw34Er"}) {
+        EXPECT_TRUE(services.log->contains("Removed " + (dataFolder() / removed).string() +
+                                           ", a temporary file (4096 bytes) left by a save that was cut short"))
+            << removed;
+    }
 }
 
 }  // namespace
