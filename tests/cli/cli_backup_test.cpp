@@ -24,6 +24,16 @@ std::string readSettings(const std::string& port) {
 
 void writeFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
+// The items of the write frames in a stretch of the simulator's log, in their order.
+std::vector<int> writtenItems(const std::string& log) {
+    std::vector<int> items;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("RX ff 07 92 ", 0) == 0) items.push_back(std::stoi(line.substr(12, 2), nullptr, 16));
+    }
+    return items;
+}
+
 TEST(CliBackup, RestoreMakesAnotherServoEqual) {
     TempFolder folder;
     Simulator source(folder.path() + "/usb-source");
@@ -54,8 +64,11 @@ TEST(CliBackup, RestoreMakesAnotherServoEqual) {
     EXPECT_NE(dry.out.find("6 would change, 9 unchanged\n"), std::string::npos) << dry.out;
     EXPECT_EQ(readSettings(target.link()), before);
 
+    const std::size_t logBefore = target.log().size();
     const CliRun restore = runCli({"--port", target.link(), "--json", "restore", file});
     EXPECT_EQ(restore.status, 0) << restore.err;
+    // The ID goes last: the other settings reach the servo under the ID it was found with.
+    EXPECT_EQ(writtenItems(target.log().substr(logBefore)), (std::vector<int>{3, 4, 5, 9, 15, 1}));
     EXPECT_NE(restore.out.find(R"("changes":[)"), std::string::npos) << restore.out;
     EXPECT_EQ(readSettings(target.link()), readSettings(source.link()));
 

@@ -88,6 +88,8 @@ const Case kCases[] = {
     {"checkup_no_servo", {"--servos", "0"}, {"checkup"}, 4, "^$", "No servo answered"},
     {"unknown_command", {}, {"spin"}, 2, "^$", "unknown command \"spin\""},
     {"bad_timeout", {}, {"--timeout", "soon", "detect"}, 2, "^$", "--timeout takes milliseconds"},
+    {"timeout_zero", {}, {"--timeout", "0", "detect"}, 2, "^$", "--timeout must be at least 1 ms"},
+    {"monitor_count_zero", {}, {"monitor", "--count", "0"}, 2, "^$", "--count takes a whole number of at least 1"},
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }

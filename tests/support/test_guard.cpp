@@ -22,6 +22,7 @@
 // The command's output passes through the guard: once the runner has stopped reading
 // (after a time-out), a clean-up that writes is not killed by SIGPIPE half way.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -36,8 +37,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -64,14 +63,24 @@ struct ProcessInfo {
     std::string name;
 };
 
+// The text of a small /proc file; empty when the process has gone meanwhile.
+std::string procText(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    char buffer[1024];
+    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    return count > 0 ? std::string(buffer, static_cast<std::size_t>(count)) : std::string();
+}
+
 std::map<pid_t, ProcessInfo> allProcesses() {
     std::map<pid_t, ProcessInfo> processes;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-        const std::string name = entry.path().filename().string();
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return processes;
+    while (const dirent* entry = ::readdir(proc)) {
+        const std::string name = entry->d_name;
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream file(entry.path() / "stat");
-        std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::string stat = procText("/proc/" + name + "/stat");
         // "pid (name) state ppid ...": the name may hold spaces and parentheses.
         const auto open = stat.find('('), close = stat.rfind(')');
         if (open == std::string::npos || close == std::string::npos) continue;
@@ -82,6 +91,7 @@ std::map<pid_t, ProcessInfo> allProcesses() {
         info.name = stat.substr(open + 1, close - open - 1);
         processes[static_cast<pid_t>(std::stol(name))] = info;
     }
+    ::closedir(proc);
     return processes;
 }
 

@@ -227,7 +227,7 @@ TEST(CheckupVerdicts, LoadAtRestCountsItsReadings) {
     }
 }
 
-TEST(CheckupVerdicts, StatusBitsAndVoltageAgainstTheServosLimits) {
+TEST(CheckupVerdicts, StatusBitsVoltageAndLoadAgainstTheServosLimits) {
     checkup::ItemValues settings{};
     settings[protocol::item::MaxTemperature - 1] = 70;
     settings[protocol::item::MinVoltage - 1] = 60;
@@ -242,31 +242,39 @@ TEST(CheckupVerdicts, StatusBitsAndVoltageAgainstTheServosLimits) {
 
     struct Case {
         const char* name;
-        int errorBefore, errorDuring, voltage;
-        Grade status, voltageGrade;
+        int errorBefore, errorDuring, voltage, load;
+        Grade status, voltageGrade, loadGrade;
     };
     const Case cases[] = {
-        {"clean", 0, 0, 74, Grade::Pass, Grade::Pass},
-        {"overload raised", 0, protocol::status::OverLoad, 74, Grade::Fail, Grade::Pass},
-        {"set before and still set", protocol::status::VoltageOutOfRange, protocol::status::VoltageOutOfRange, 74,
-         Grade::Warn, Grade::Pass},
-        {"the reserved bit means nothing", 0, protocol::status::ErrorReserved, 74, Grade::Pass, Grade::Pass},
-        {"below the minimum", 0, 0, 59, Grade::Pass, Grade::Fail},
-        {"near the minimum", 0, 0, 61, Grade::Pass, Grade::Warn},
-        {"near the maximum", 0, 0, 83, Grade::Pass, Grade::Warn},
-        {"above the maximum", 0, 0, 85, Grade::Pass, Grade::Fail},
+        {"clean", 0, 0, 74, 10, Grade::Pass, Grade::Pass, Grade::Pass},
+        {"overload raised", 0, protocol::status::OverLoad, 74, 10, Grade::Fail, Grade::Pass, Grade::Pass},
+        {"set before and still set", protocol::status::VoltageOutOfRange, protocol::status::VoltageOutOfRange, 74, 10,
+         Grade::Warn, Grade::Pass, Grade::Pass},
+        {"the reserved bit means nothing", 0, protocol::status::ErrorReserved, 74, 10, Grade::Pass, Grade::Pass,
+         Grade::Pass},
+        {"below the minimum", 0, 0, 59, 10, Grade::Pass, Grade::Fail, Grade::Pass},
+        {"near the minimum", 0, 0, 61, 10, Grade::Pass, Grade::Warn, Grade::Pass},
+        {"near the maximum", 0, 0, 83, 10, Grade::Pass, Grade::Warn, Grade::Pass},
+        {"above the maximum", 0, 0, 85, 10, Grade::Pass, Grade::Fail, Grade::Pass},
+        // "warn above 75, fail above 150": a limit itself is still the grade below it.
+        {"load at the warn limit", 0, 0, 74, 75, Grade::Pass, Grade::Pass, Grade::Pass},
+        {"load at the fail limit", 0, 0, 74, 150, Grade::Pass, Grade::Pass, Grade::Warn},
+        {"load above the fail limit", 0, 0, 74, 151, Grade::Pass, Grade::Pass, Grade::Fail},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         checkup::CheckupRecord record;
         record.settings = settings;
-        record.before = checkup::LiveValues{c.errorBefore, 0, 74, 30, 10};
+        record.before = checkup::LiveValues{c.errorBefore, 0, 74, 30, c.load};
         record.samples.push_back({0, std::nullopt, std::nullopt, record.before});
-        record.samples.push_back({1, 500, std::nullopt, checkup::LiveValues{c.errorDuring, 0, c.voltage, 30, 10}});
+        record.samples.push_back({1, 500, std::nullopt, checkup::LiveValues{c.errorDuring, 0, c.voltage, 30, c.load}});
+        record.hold.started = true;  // held from the start: every reading is at rest
         const auto verdicts = checkup::judge(record, thresholds);
         EXPECT_EQ(verdicts[4].check, checkup::Check::StatusBits);
         EXPECT_EQ(verdicts[4].grade, c.status) << verdicts[4].measured;
         EXPECT_EQ(verdicts[5].grade, c.voltageGrade) << verdicts[5].measured;
+        EXPECT_EQ(verdicts[2].check, checkup::Check::LoadAtRest);
+        EXPECT_EQ(verdicts[2].grade, c.loadGrade) << verdicts[2].measured;
         EXPECT_EQ(verdicts[0].grade, Grade::NotMeasured) << "no step ran";
     }
 }

@@ -186,6 +186,17 @@ TEST(MainThreadInbox, ShedsFramesOnlyWhenNoNoiseIsLeftAndNeverControlEvents) {
     ASSERT_EQ(episodes.size(), 2u);
     EXPECT_EQ(episodes[1].items, 1u);
     EXPECT_EQ(inbox->droppedItems(), 13u);
+
+    // A frame that exactly fills the byte bound still fits; one byte more does not.
+    got.clear();
+    {
+        MainThreadGate::BusyScope modal;
+        inbox->put({300, 60, Shedding::Last});
+        inbox->put({301, 40, Shedding::Last});
+        inbox->put({302, 1, Shedding::Last});
+    }
+    loop.runAll();
+    EXPECT_EQ(got, (std::vector<int>{300, 301}));
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
+
 #include "monitor/poll_scheduler.h"
 #include "monitor/poller.h"
 #include "support/mcu_on_the_link.h"
@@ -46,6 +49,31 @@ TEST(PollScheduler, WhenAPollGoes) {
          {true, false}},
     };
     for (const auto& c : cases) EXPECT_EQ(monitor::decidePoll(c.line), c.expected) << c.name;
+}
+
+std::vector<std::string> csvFields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
+    return fields;
+}
+
+// The exported row read as a spreadsheet reads it: each value under its header.
+TEST(SampleCsv, EachValueStandsUnderItsOwnHeader) {
+    const monitor::Sample sample{.seconds = 1.25, .position = 512, .load = 40, .temperature = 31, .voltage = 74,
+                                 .error = 33, .detail = 4};
+    const auto names = csvFields(monitor::sampleCsvHeader());
+    const auto values = csvFields(monitor::sampleAsCsv(sample));
+    ASSERT_EQ(names.size(), values.size());
+    std::map<std::string, std::string> row;
+    for (std::size_t i = 0; i < names.size(); ++i) row[names[i]] = values[i];
+    EXPECT_EQ(row, (std::map<std::string, std::string>{{"time_s", "1.250"},
+                                                       {"position", "512"},
+                                                       {"load", "40"},
+                                                       {"temperature", "31"},
+                                                       {"voltage", "74"},
+                                                       {"error", "33"},
+                                                       {"detail", "4"}}));
 }
 
 class PollerOnTheLink : public McuOnTheLink {
@@ -137,6 +165,20 @@ TEST_F(PollerOnTheLink, NoPollDuringAConnectionsChainOrTheBurst) {
     EXPECT_TRUE(poller.tick().send);
 }
 
+TEST_F(PollerOnTheLink, NoPollInsideAReadChainOnASlowLine) {
+    // The Read label's chain, on a line slower than the user-command settle time: only
+    // the chain itself holds the polls off, up to its last item, 20.
+    protocol::FunctionCMD->ReadMotorParameter(1);
+    int inside = 0;
+    deliverReplies([&] {
+        now += 2 * monitor::Poller::kUserCommandSettle;
+        if (replies.empty()) return;  // the chain's last reply is in
+        ++inside;
+        EXPECT_FALSE(poller.tick().send) << "a poll inside the chain, after " << inside << " replies";
+    });
+    EXPECT_EQ(inside, 19);
+    EXPECT_TRUE(poller.tick().send) << "the chain is over";
+}
 
 }  // namespace
 }  // namespace kestrel::testing

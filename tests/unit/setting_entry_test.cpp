@@ -34,7 +34,8 @@ TEST_F(SettingEntry, AcceptsOrRefusesAndRestoresTheLastReadText) {
         {"kd", "32767", "0~32766"},     {"overload", "255", nullptr},   {"overtemp", "256", "0~255"},
         {"calangle", "-20", nullptr},   {"calangle", "20", nullptr},    {"calangle", "-21", "-20~20"},
         {"calangle", "21", "-20~20"},   {"calangle", "12-3", nullptr},  {"calangle", "-", nullptr},
-        {"maxtemp", "０", "0~253"},
+        {"maxtemp", "０", "0~253"},      {"sid", "5-", "0~253"},         {"sid", "-0", "0~253"},
+        {"sid", "1-2", "0~253"},
     };
     for (const auto& c : cases) {
         const auto* row = editor::settingBoundsFor(c.identifier);

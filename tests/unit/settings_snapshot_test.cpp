@@ -119,13 +119,24 @@ TEST(SettingsSnapshot, ValuesAreHeldToTheEditorsRanges) {
 }
 
 TEST(SettingsSnapshot, NamesMustBeShortPrintableUtf8) {
-    EXPECT_FALSE(protocol::nameProblem("Gripper \u4f3a\u670d"));
-    EXPECT_FALSE(protocol::nameProblem(std::string(120, 'x')));
-    EXPECT_TRUE(protocol::nameProblem(std::string(121, 'x')));
-    EXPECT_TRUE(protocol::nameProblem(""));
-    EXPECT_TRUE(protocol::nameProblem("tab\there"));
-    EXPECT_TRUE(protocol::nameProblem("bad \xc3"));
-    EXPECT_TRUE(protocol::nameProblem("overlong \xc0\xaf"));
+    const struct {
+        std::string name;
+        bool accepted;
+    } cases[] = {
+        {"Gripper \u4f3a\u670d", true},
+        {std::string(120, 'x'), true},
+        {std::string(121, 'x'), false},
+        {"", false},
+        {"tab\there", false},
+        {"unit\x1fseparator", false},  // the last C0 control character
+        {"tilde~", true},
+        {"delete\x7f", false},
+        {"C1 \u009f", false},
+        {"no-break\u00a0space", true},  // the first character after the C1 controls
+        {"bad \xc3", false},
+        {"overlong \xc0\xaf", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(!protocol::nameProblem(c.name), c.accepted) << c.name;
 }
 
 TEST(SettingsSnapshot, TakenTimesReadOnlyTheUtcForm) {

@@ -110,6 +110,8 @@ TEST_F(SavedDataTest, AStoreFileThatCannotBeReadCanBeLeftAsItIsToWorkWithoutSavi
         {"a newer version", replaced("version=\"1\">", "version=\"2\">"), "store version 2 is not supported"},
         {"a value out of range", replaced("item=\"8\" value=\"300\"", "item=\"8\" value=\"513\""), "513 is outside 0~512"},
         {"a missing setting", replaced("    <setting item=\"9\" value=\"32\"/>\n", ""), "no setting item 9"},
+        {"a setting twice", replaced("    <setting item=\"9\"", "    <setting item=\"8\" value=\"301\"/>\n    <setting item=\"9\""),
+         "setting item 8 appears twice"},
         {"a bad time", replaced("09:00:00Z", "9 o'clock"), "line 3"},
         {"a name with a control character", replaced("name=\"A\"", "name=\"A&#x1;\""), "line 3"},
     };
