@@ -43,6 +43,20 @@ std::vector<std::string> portNames(const platform::SerialPortList& ports) {
     return names;
 }
 
+// A request that waits in the state word for the port that has just gone must not be
+// carried out on the next tick: the detection's "MotorInitOK" would enable the fields
+// that the removal empties and disables (when the port goes within a tick of the
+// reply), and a detect, reboot or reset request would start work on a port that is no
+// longer there. The servo is not usable: the tick disables the fields and stops the
+// countdown instead. A position shown and a countdown to start stay.
+void dropRequestsForGonePort() {
+    if (ToolbarFlag == "MotorInitOK") {
+        ToolbarFlag = "MotorInitFail";
+    } else if (ToolbarFlag == "DetectionMotro" || ToolbarFlag == "RebootServo" || ToolbarFlag == "ResetServo") {
+        ToolbarFlag = "";
+    }
+}
+
 bool showSerialNotice(const char* informative) {
     const int answer = platform::services().alerts->runModal({"Serial Notice", informative, {"OK"}});
     return answer == platform::kAlertFirstButton;
@@ -121,6 +135,7 @@ void AppDelegate::serialPortWasRemovedFromSystem(platform::SerialPort& port) {
     const auto keep = serialPort_;
     if (!keep || !keep->sameDevice(port)) return;
     setSerialPort(nullptr);
+    dropRequestsForGonePort();
     connectionPositionRead().portGone();
     notifyLinkObservers([&](LinkObserver& observer) { observer.portRemoved(port.name()); });
     logLine("AppDelegate serialPortWasRemovedFromSystem");

@@ -193,6 +193,30 @@ TEST_F(SerialHandling, RemovalOfTheOwnedPortDropsItAndTellsTheUser) {
     EXPECT_TRUE(fakes.log->contains("OK"));
 }
 
+// A request still waiting for the next tick when the port goes: nothing that would
+// enable the fields or start work on the gone port is left for the tick.
+TEST_F(SerialHandling, RemovalLeavesNoRequestForTheGonePort) {
+    const std::pair<const char*, const char*> words[] = {
+        {"MotorInitOK", "MotorInitFail"},  // the servo is not usable after all
+        {"DetectionMotro", ""},
+        {"RebootServo", ""},
+        {"ResetServo", ""},
+        {"MotorInitFail", "MotorInitFail"},
+        {"UpdateMotorValue", "UpdateMotorValue"},  // shows a position the servo did report
+        {"InitSerialPort", "InitSerialPort"},      // its countdown tells the user the attempt failed
+        {"", ""},
+    };
+    for (const auto& [pending, left] : words) {
+        auto chosen = makePort("usb-A", "/dev/ttyUSB0");
+        chosen->reportOpen = false;
+        app::appdelegate->setSerialPort(chosen);
+        chosen->open();
+        state::ToolbarFlag = pending;
+        app::appdelegate->serialPortWasRemovedFromSystem(*chosen);
+        EXPECT_EQ(state::ToolbarFlag, left) << pending;
+    }
+}
+
 TEST_F(SerialHandling, ConnectedPortsAreAnnouncedAndAUsableFirstPortRegisteredOnce) {
     delegate->OSSerialInit();
     auto first = makePort("usb-A", "/dev/ttyUSB0");

@@ -246,6 +246,28 @@ TEST_F(RefreshTest, TimersSkipTicksWhileTheMainThreadIsBusy) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor->cnt < 30; }, 5000));
 }
 
+// The port goes away between the detection reply and the next tick: the tick that
+// comes after the removal leaves the fields closed.
+TEST_F(RefreshTest, APortRemovedBeforeTheTickLeavesTheFieldsClosed) {
+    auto port = attachPort();
+    services.ports->ports = {port};
+    app::AppDelegate delegate;  // the application's delegate: the decoder, hot-plug notices
+    delegate.applicationDidFinishLaunching();
+    state::CancelConnectFlag = "";  // as the port settings dialog leaves it
+    port->receive({0xFF, 0x05, 0x90, 0x01, 0xFE});  // one servo found
+    ASSERT_EQ(state::ToolbarFlag, "MotorInitOK");
+
+    services.ports->unplug({port});
+    ASSERT_EQ(services.alerts->shown.size(), 1u);
+    EXPECT_EQ(services.alerts->shown[0].informative, "Serial Port Was Removed From PC.");
+    editor->update();
+    expectServoViews(false);
+    for (const char* key : protocol::kSettingFieldKeys) {
+        EXPECT_EQ(state::ObjectDictionaryArray.find(key)->text(), "") << key;
+    }
+    EXPECT_EQ(state::ToolbarFlag, "");
+}
+
 TEST_F(RefreshTest, WaitAlertUsesItsOwnTexts) {
     services.alerts->answers = {platform::kAlertFirstButton, platform::kAlertSecondButton};
     editor->actIndicatorBegin();
