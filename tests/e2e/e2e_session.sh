@@ -4,7 +4,9 @@
 #   BIN_DIR        the folder with kestrel and kestrel-sim
 #   ARTIFACTS      where screenshots and logs are kept (emptied first)
 # It defines functions only; start_session starts everything and arranges for it
-# all to be stopped when the test script exits, however it exits.
+# all to be stopped when the test script exits. A script killed outright (SIGKILL,
+# a time limit) runs no trap: test_guard, which every test runs under, then ends
+# what it started.
 
 E2E_SOURCE_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$E2E_SOURCE_DIR/scripts/x11_session.sh"
