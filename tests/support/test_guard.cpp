@@ -38,7 +38,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -140,7 +139,6 @@ private:
     bool noChildren_ = false;
     bool ending_ = false;
     Clock::time_point endingSince_;
-    std::set<pid_t> terminated_;  // sent SIGTERM already
     pollfd fds_[4] = {};          // the runner's pipe, signals, the command's stdout and stderr
 };
 
@@ -255,18 +253,17 @@ void Guard::beginEnding(bool commandLeftThem) {
         std::fprintf(stderr, "test_guard: the test left %zu processes running, ended now:%s\n", left.size(),
                      names.c_str());
     }
+    // Once, to what runs now: what their clean-up starts afterwards (an exit trap's
+    // rm, kill and wait) is left to finish, until the grace time is over.
+    for (const auto& [pid, name] : left) {
+        ::kill(pid, SIGTERM);
+        ::kill(pid, SIGCONT);  // a stopped process acts on SIGTERM only once it runs
+    }
 }
 
 void Guard::endDescendants() {
-    const bool graceOver = Clock::now() - endingSince_ >= kGraceTime;
-    for (const auto& [pid, name] : descendantsOf(::getpid())) {
-        if (graceOver) {
-            ::kill(pid, SIGKILL);
-        } else if (terminated_.insert(pid).second) {
-            ::kill(pid, SIGTERM);
-            ::kill(pid, SIGCONT);  // a stopped process acts on SIGTERM only once it runs
-        }
-    }
+    if (Clock::now() - endingSince_ < kGraceTime) return;
+    for (const auto& [pid, name] : descendantsOf(::getpid())) ::kill(pid, SIGKILL);
 }
 
 bool Guard::finished() const {
