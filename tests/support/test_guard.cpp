@@ -13,8 +13,8 @@
 //             guard: a subreaper outside the runner's tree -> COMMAND -> ...
 //
 // The guard ends every process below it when the command has ended (whatever it left
-// running), when test_guard ends however it ends (the pipe it holds closes), or on
-// SIGTERM, SIGINT or SIGHUP. It ends them as a user would: SIGTERM first, so that a
+// running is named on the output), when test_guard ends however it ends (the pipe it
+// holds closes), or on SIGTERM, SIGINT or SIGHUP. It ends them as a user would: SIGTERM first, so that a
 // test's exit trap still runs (its temporary folders go, Xvfb gives its display
 // back), and SIGKILL for what is left after a grace time. It is not in the runner's
 // tree, so that a runner killing the whole tree does not take it along first.
@@ -46,6 +46,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// After the command has ended, what it started gets a moment to end by itself (a bus
+// daemon that its session runner has just told to go) before it counts as left running.
+constexpr auto kSettleTime = std::chrono::seconds(1);
 constexpr auto kGraceTime = std::chrono::seconds(5);  // from SIGTERM to SIGKILL
 constexpr int kGuardFailed = 125;                     // the guard itself could not work
 
@@ -125,9 +128,13 @@ private:
     void handleSignals();
     void reapChildren();
     void forward(pollfd& source, int target);
-    void beginEnding(bool commandLeftThem);
-    void endDescendants();
+    void terminate(bool reportLeftovers);
+    void advanceEnding();
     bool finished() const;
+
+    // Running: the command runs. Settling: it has ended; what it started may still be
+    // ending by itself. Terminating: SIGTERM went out; SIGKILL follows the grace time.
+    enum class Phase { Running, Settling, Terminating };
 
     int runnerAlive_;  // read end; closes when test_guard is gone
     int verdict_;      // write end: the command's wait status for test_guard
@@ -137,8 +144,8 @@ private:
     bool commandEnded_ = false;
     int commandStatus_ = 0;
     bool noChildren_ = false;
-    bool ending_ = false;
-    Clock::time_point endingSince_;
+    Phase phase_ = Phase::Running;
+    Clock::time_point phaseSince_;
     pollfd fds_[4] = {};          // the runner's pipe, signals, the command's stdout and stderr
 };
 
@@ -184,18 +191,17 @@ void Guard::run(char** command) {
     fds_[1] = {signals_, POLLIN, 0};
 
     while (!finished()) {
-        ::poll(fds_, 4, ending_ ? 50 : -1);
+        ::poll(fds_, 4, phase_ == Phase::Running ? -1 : 50);
         if (fds_[0].revents) {  // test_guard is gone: time limit, kill
             ::close(fds_[0].fd);
             fds_[0].fd = -1;
-            beginEnding(false);
+            terminate(false);
         }
         if (fds_[1].revents) handleSignals();
         forward(fds_[2], 1);
         forward(fds_[3], 2);
         reapChildren();
-        if (commandEnded_ && !ending_) beginEnding(true);
-        if (ending_) endDescendants();
+        advanceEnding();
     }
     if (fds_[0].fd >= 0) {  // test_guard still waits for the verdict
         [[maybe_unused]] auto written = ::write(verdict_, &commandStatus_, sizeof commandStatus_);
@@ -206,7 +212,7 @@ void Guard::run(char** command) {
 void Guard::handleSignals() {
     signalfd_siginfo info{};
     while (::read(signals_, &info, sizeof info) == sizeof info) {
-        if (info.ssi_signo != SIGCHLD) beginEnding(false);
+        if (info.ssi_signo != SIGCHLD) terminate(false);
     }
 }
 
@@ -242,28 +248,35 @@ void Guard::forward(pollfd& source, int target) {
     }
 }
 
-void Guard::beginEnding(bool commandLeftThem) {
-    if (ending_) return;
-    ending_ = true;
-    endingSince_ = Clock::now();
+// SIGTERM, once, to what runs now: what their clean-up starts afterwards (an exit
+// trap's rm, kill and wait) is left to finish until the grace time is over.
+void Guard::terminate(bool reportLeftovers) {
+    if (phase_ == Phase::Terminating) return;
+    phase_ = Phase::Terminating;
+    phaseSince_ = Clock::now();
     const auto left = descendantsOf(::getpid());
-    if (commandLeftThem && !left.empty()) {
+    if (reportLeftovers && !left.empty()) {
         std::string names;
         for (const auto& [pid, name] : left) names += " " + name + " (" + std::to_string(pid) + ")";
         std::fprintf(stderr, "test_guard: the test left %zu processes running, ended now:%s\n", left.size(),
                      names.c_str());
     }
-    // Once, to what runs now: what their clean-up starts afterwards (an exit trap's
-    // rm, kill and wait) is left to finish, until the grace time is over.
     for (const auto& [pid, name] : left) {
         ::kill(pid, SIGTERM);
         ::kill(pid, SIGCONT);  // a stopped process acts on SIGTERM only once it runs
     }
 }
 
-void Guard::endDescendants() {
-    if (Clock::now() - endingSince_ < kGraceTime) return;
-    for (const auto& [pid, name] : descendantsOf(::getpid())) ::kill(pid, SIGKILL);
+void Guard::advanceEnding() {
+    const auto since = Clock::now() - phaseSince_;
+    if (phase_ == Phase::Running && commandEnded_) {
+        phase_ = Phase::Settling;
+        phaseSince_ = Clock::now();
+    } else if (phase_ == Phase::Settling && since >= kSettleTime) {
+        terminate(true);
+    } else if (phase_ == Phase::Terminating && since >= kGraceTime) {
+        for (const auto& [pid, name] : descendantsOf(::getpid())) ::kill(pid, SIGKILL);
+    }
 }
 
 bool Guard::finished() const {
