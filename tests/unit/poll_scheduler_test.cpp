@@ -9,6 +9,7 @@
 
 #include "monitor/poll_scheduler.h"
 #include "monitor/poller.h"
+#include "protocol/live_sample.h"
 #include "support/mcu_on_the_link.h"
 
 namespace kestrel::testing {
@@ -62,8 +63,8 @@ std::vector<std::string> csvFields(const std::string& line) {
 TEST(SampleCsv, EachValueStandsUnderItsOwnHeader) {
     const monitor::Sample sample{.seconds = 1.25, .position = 512, .load = 40, .temperature = 31, .voltage = 74,
                                  .error = 33, .detail = 4};
-    const auto names = csvFields(monitor::sampleCsvHeader());
-    const auto values = csvFields(monitor::sampleAsCsv(sample));
+    const auto names = csvFields(protocol::liveSampleCsvHeader());
+    const auto values = csvFields(protocol::liveSampleAsCsv(sample));
     ASSERT_EQ(names.size(), values.size());
     std::map<std::string, std::string> row;
     for (std::size_t i = 0; i < names.size(); ++i) row[names[i]] = values[i];
