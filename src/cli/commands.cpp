@@ -12,7 +12,7 @@ constexpr CommandEntry kCommands[] = {
     {"ports", runPorts},       {"detect", runDetect},   {"read", runRead},       {"write", runWrite},
     {"set-id", runSetId},      {"move", runMove},       {"position", runPosition}, {"relax", runRelax},
     {"reboot", runReboot},     {"reset", runReset},     {"backup", runBackup},   {"restore", runRestore},
-    {"monitor", runMonitor},   {"checkup", runCheckup},
+    {"monitor", runMonitor},   {"checkup", runCheckup}, {"doctor", runDoctor},
 };
 
 }  // namespace

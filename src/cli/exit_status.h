@@ -10,6 +10,7 @@ namespace kestrel::cli {
 enum class ExitStatus : int {
     Done = 0,
     ServoError = 1,   // the servo or the MCU reported an error; a check-up check failed
+    Warning = 1,      // doctor: a check warned
     Usage = 2,        // the command line (or a file it names) is wrong
     PortError = 3,    // the port cannot be opened, went away or cannot be written
     ServoCount = 4,   // no servo answers, or more than one

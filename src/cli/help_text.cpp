@@ -92,6 +92,25 @@ constexpr CommandHelp kCommands[] = {
      "when a check fails. Ctrl+C cancels (exit status 6): nothing more is sent, the\n"
      "servo stays where it stands, and nothing of the cut-short run is called a pass.",
      false},
+    {"doctor", "doctor",
+     "check the whole path to the servo, one step after\n"
+     "the other: the adapters, access to the port, the\n"
+     "udev rule, ModemManager and brltty, programs that\n"
+     "hold the port, the latency timer, the board and the\n"
+     "servo; each step says pass, warn or FAIL, what it\n"
+     "saw and what fixes it",
+     "The connection doctor. Checks the whole path from you to the servo and says for\n"
+     "each step pass, warn or FAIL, what it saw and the command or action that fixes\n"
+     "it: the USB serial adapters (names, drivers, USB ids); whether you may open the\n"
+     "port (its group and mode; a group joined since you logged in); Kestrel's udev\n"
+     "rule, installed and in effect (udevadm info); ModemManager and brltty; other\n"
+     "programs that have the port open, locked or not; the latency timer; the board's\n"
+     "start (--settle), how many servos answer, and the fastest of three reads as a\n"
+     "ratio to the 4.95 ms the line needs. A step that cannot be checked warns. With\n"
+     "--json one object holds every step. Exits 0 when every step passed, 1 with a\n"
+     "warning, 3 with a failure before the board, and for the board's steps 3 (the\n"
+     "port), 4 (no servo or more than one), 5 (no answer) or 1 (an error reply).",
+     false},
 };
 
 constexpr std::string_view kUsageLine = "Usage: kestrel-cli [--port NAME|PATH] [--timeout MS] [--json] COMMAND ...\n";
@@ -121,8 +140,11 @@ constexpr std::string_view kItems =
 constexpr std::string_view kExitStatus =
     "Exit status: 0 done, 1 the servo or the controller reported an error, 2 usage\n"
     "(or a file that is not a backup), 3 port error, 4 no servo or more than one,\n"
-    "5 time-out, 6 check-up cancelled, 7 file error (a file cannot be read, or\n"
-    "cannot be written where it was asked for); checkup exits 1 when a check fails.\n";
+    "5 time-out, 6 cancelled (a check-up or the doctor), 7 file error (a file cannot\n"
+    "be read, or cannot be written where it was asked for); checkup exits 1 when a\n"
+    "check fails; doctor exits 0 when every step passed, 1 with a warning, 3 with a\n"
+    "failure before the board, 4 or 5 when the board finds no servo or more than\n"
+    "one, or does not answer.\n";
 
 constexpr std::size_t kSummaryColumn = 27;
 

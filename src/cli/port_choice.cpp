@@ -17,10 +17,7 @@ namespace {
 
 std::vector<PortEntry> allPorts(const std::vector<std::string>& folders) {
     platform::serial::ScanPlaces places;
-    std::error_code error;
-    const fs::path here = fs::current_path(error);
-    places.portFolders = platform::serial::portFolderList(folders, std::getenv("KESTREL_PORT_DIR"),
-                                                          std::getenv("XDG_RUNTIME_DIR"), here.string());
+    places.portFolders = portFolders(folders);
     return platform::serial::scanPorts(places);
 }
 
@@ -31,6 +28,13 @@ std::string namesOf(const std::vector<PortListing>& ports) {
 }
 
 }  // namespace
+
+std::vector<std::string> portFolders(const std::vector<std::string>& fromCommandLine) {
+    std::error_code error;
+    const fs::path here = fs::current_path(error);
+    return platform::serial::portFolderList(fromCommandLine, std::getenv("KESTREL_PORT_DIR"),
+                                            std::getenv("XDG_RUNTIME_DIR"), here.string());
+}
 
 std::vector<PortListing> usablePorts(const std::vector<std::string>& folders) {
     std::vector<PortListing> usable;

@@ -15,6 +15,10 @@ struct PortListing {
     std::optional<platform::serial::UsbDeviceInfo> usb;
 };
 
+// The port folders to look in: `fromCommandLine`, then KESTREL_PORT_DIR and the
+// runtime folder.
+std::vector<std::string> portFolders(const std::vector<std::string>& fromCommandLine);
+
 // The usable ports, named and filtered as the editor offers them: the system's ports
 // and those in the port folders (`folders` from the command line, then
 // KESTREL_PORT_DIR and the runtime folder).

@@ -12,11 +12,7 @@
 
 namespace kestrel::cli {
 
-namespace {
-
 std::string resourceFolder() { return platform::findResourceFolder(KESTREL_SOURCE_RESOURCE_DIR); }
-
-}  // namespace
 
 void installStringsTable() {
     const std::string language = platform::languageForLocale(platform::environmentLocale());

@@ -1,6 +1,7 @@
 // Building command frames in the shared buffer and sending them.
 
 #include "platform/text_format.h"
+#include "protocol/command_block.h"
 #include "protocol/frame_sink.h"
 #include "protocol/function.h"
 #include "protocol/mcu_contract.h"
@@ -19,21 +20,25 @@ FrameSinkProvider& sinkProvider() {
     return provider;
 }
 
-// Writes FF L code <parameters> FE from index 0; the rest of the buffer is zero.
 void buildFrame(std::uint8_t code, std::initializer_list<std::uint8_t> parameters) {
-    const auto length = static_cast<std::uint8_t>(4 + parameters.size());
-    std::size_t i = 0;
-    SerialCMD[i++] = kFrameStart;
-    SerialCMD[i++] = length;
-    SerialCMD[i++] = code;
-    for (auto byte : parameters) SerialCMD[i++] = byte;
-    SerialCMD[i] = kFrameEnd;
+    SerialCMD = commandBlock(code, parameters);
 }
 
 std::uint8_t highByte(std::int32_t value) { return static_cast<std::uint8_t>(value / 256); }
 std::uint8_t lowByte(std::int32_t value) { return static_cast<std::uint8_t>(value % 256); }
 
 }  // namespace
+
+CommandBlock commandBlock(std::uint8_t code, std::initializer_list<std::uint8_t> parameters) {
+    CommandBlock block{};
+    std::size_t i = 0;
+    block[i++] = kFrameStart;
+    block[i++] = static_cast<std::uint8_t>(4 + parameters.size());
+    block[i++] = code;
+    for (auto byte : parameters) block[i++] = byte;
+    block[i] = kFrameEnd;
+    return block;
+}
 
 void setFrameSinkProvider(FrameSinkProvider provider) { sinkProvider() = std::move(provider); }
 

@@ -3,6 +3,7 @@
 
 #include "platform/alert.h"
 #include "platform/text_format.h"
+#include "protocol/diagnose_offer.h"
 #include "protocol/error_messages.h"
 #include "protocol/function.h"
 #include "protocol/leading_integer.h"
@@ -28,6 +29,17 @@ void showOkAlert(const std::string& message, const std::string& informative,
                  platform::AlertIcon icon = platform::AlertIcon::Warning) {
     platform::services().alerts->runModal({message, informative, {"OK"}, icon});
     logLine("OK");
+}
+
+// The no-servo alert; beside OK it offers the connection doctor when the program has
+// one. True when the user chose it.
+bool showNoServoAlert(const std::string& informative) {
+    platform::Alert alert{localized("Error"), informative, {"OK"}, platform::AlertIcon::Warning};
+    if (diagnoseOffered()) alert.buttons.push_back(localized("doctor_diagnose_button"));
+    const bool diagnose = platform::services().alerts->runModal(alert) == platform::kAlertSecondButton &&
+                          alert.buttons.size() > 1;
+    logLine(diagnose ? "Diagnose" : "OK");
+    return diagnose;
 }
 
 }  // namespace
@@ -73,10 +85,11 @@ std::optional<std::string> Function::takeInDetectionReply(const ReplyRecord& rec
     logLine(record[2]);
     const std::string& count = record[3];
     std::optional<std::string> result;
+    bool diagnose = false;
     if (count == "0") {
         result = localized("no_servo");
         // The flags change only after the user has closed the alert.
-        showOkAlert(localized("Error"), *result);
+        diagnose = showNoServoAlert(*result);
         state::CanUseKestrel = "fail";
         state::ToolbarFlag = "MotorInitFail";
         setViewText("errormsg", *result);
@@ -95,6 +108,7 @@ std::optional<std::string> Function::takeInDetectionReply(const ReplyRecord& rec
     const std::string portName = state::SelectSerial ? state::SelectSerial->name() : std::string();
     setViewText("ConnectStatus", localized("COM_Connect_P1") + portName);
     if (auto* wait = state::ObjectDictionaryArray.find("ContrainerView_WaitView")) wait->setHidden(true);
+    if (diagnose) openDiagnosis();
     return result;
 }
 

@@ -117,7 +117,12 @@ std::optional<UsbDeviceInfo> usbInfoAt(const fs::path& usbDevice) {
 std::optional<UsbDeviceInfo> usbDeviceInfoFromSysfs(const std::string& sysfsRoot, const std::string& kernelName) {
     const auto place = usbPlaceOf(sysfsRoot, kernelName);
     if (!place) return std::nullopt;
-    return usbInfoAt(place->interface.parent_path());
+    auto info = usbInfoAt(place->interface.parent_path());
+    if (!info) return std::nullopt;
+    info->release = readAttribute(place->interface.parent_path(), "bcdDevice").value_or("");
+    std::error_code error;
+    info->driver = fs::read_symlink(place->device / "driver", error).filename().string();
+    return info;
 }
 
 std::string describeUsbDevice(const UsbDeviceInfo& info) {

@@ -24,6 +24,8 @@ struct UsbDeviceInfo {
     std::string productId;     // "6001"
     std::string manufacturer;  // "FTDI", or empty when the device does not say
     std::string product;       // "FT232R USB UART", or empty
+    std::string release = {};  // the device's release number (bcdDevice, "0600"), or empty
+    std::string driver = {};   // the tty's kernel driver ("ftdi_sio", "cdc_acm"), or empty
 };
 
 // The USB device behind the tty `kernelName` ("ttyUSB0"); none when it is not on USB.
