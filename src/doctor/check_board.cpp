@@ -184,26 +184,45 @@ private:
         }
     }
 
-    CheckResult timeRead() {
-        waitForQuiet();
+    // The time of one read exchange: from the command's first byte written to the
+    // reply's last byte read; none when it did not come (`trouble` says why).
+    std::optional<Clock::duration> timeOneRead(std::optional<CheckResult>& trouble) {
         const int item = protocol::item::ServoId;
         const auto read = bytesOf(protocol::commandBlock(protocol::command::ReadSetting, {static_cast<std::uint8_t>(item)}));
         const auto sent = Clock::now();
-        if (!line_.send(read)) return failed("reply_time", Stage::Port, localized("doctor_board_gone"));
+        if (!line_.send(read)) {
+            trouble = failed("reply_time", Stage::Port, localized("doctor_board_gone"), localized("doctor_board_gone_fix"));
+            return std::nullopt;
+        }
         const auto awaited = await(sent + timing_.timeout, [&](const Answer& answer) {
             return hasCode(answer, protocol::command::ReadSetting) && answer.record.size() > 6 &&
                    answer.record[3] == std::to_string(item);
         });
-        if (auto stop = interrupted(awaited, "reply_time")) return *stop;
+        if ((trouble = interrupted(awaited, "reply_time"))) return std::nullopt;
         if (!awaited.answer) {
-            return failed("reply_time", Stage::NoAnswer,
-                          fill(localized("doctor_reply_time_no_answer"), {std::to_string(timing_.timeout.count())}));
+            trouble = failed("reply_time", Stage::NoAnswer,
+                             fill(localized("doctor_reply_time_no_answer"), {std::to_string(timing_.timeout.count())}));
+            return std::nullopt;
         }
-        if (auto trouble = answeredWithTrouble(*awaited.answer, "reply_time")) return *trouble;
-        const double took = std::chrono::duration<double, std::milli>(*awaited.at - sent).count();
-        const double ratio = took / lineTimeOfReadMs();
+        if ((trouble = answeredWithTrouble(*awaited.answer, "reply_time"))) return std::nullopt;
+        return *awaited.at - sent;
+    }
+
+    // The fastest of a few reads: what the line and the adapter cost, without a
+    // moment's hold-up of this machine.
+    CheckResult timeRead() {
+        waitForQuiet();
+        Clock::duration fastest = Clock::duration::max();
+        for (int i = 0; i < kTimedReads; ++i) {
+            std::optional<CheckResult> trouble;
+            const auto took = timeOneRead(trouble);
+            if (!took) return *trouble;
+            fastest = std::min(fastest, *took);
+        }
+        const double ms = std::chrono::duration<double, std::milli>(fastest).count();
+        const double ratio = ms / lineTimeOfReadMs();
         const std::string seen = fill(localized("doctor_reply_time_seen"),
-                                      {fmt::format("{:.2f}", took), fmt::format("{:.2f}", ratio),
+                                      {std::to_string(kTimedReads), fmt::format("{:.2f}", ms), fmt::format("{:.2f}", ratio),
                                        fmt::format("{:.2f}", lineTimeOfReadMs())});
         auto result = ratio <= kSlowRatio ? resultFor("reply_time", Mark::Pass, seen)
                                           : resultFor("reply_time", Mark::Warning, seen, localized("doctor_reply_time_fix"));
@@ -211,6 +230,7 @@ private:
         return result;
     }
 
+    static constexpr int kTimedReads = 3;
     // Above this many times the line's own time, replies are held back somewhere.
     static constexpr double kSlowRatio = 2.0;
 
