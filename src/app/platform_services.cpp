@@ -16,14 +16,17 @@
 
 namespace kestrel::app {
 
-void installSerialAndNotificationServices(const CommandLine& options) {
-    namespace serial = platform::serial;
+std::vector<std::string> portFolders(const CommandLine& options) {
     std::error_code error;
     const auto workingDir = std::filesystem::current_path(error).string();
+    return platform::serial::portFolderList(options.portDirs, std::getenv("KESTREL_PORT_DIR"),
+                                            std::getenv("XDG_RUNTIME_DIR"), workingDir);
+}
 
+void installSerialAndNotificationServices(const CommandLine& options) {
+    namespace serial = platform::serial;
     serial::ScanPlaces places;
-    places.portFolders = serial::portFolderList(options.portDirs, std::getenv("KESTREL_PORT_DIR"),
-                                                std::getenv("XDG_RUNTIME_DIR"), workingDir);
+    places.portFolders = portFolders(options);
     for (const auto& folder : places.portFolders) platform::logf("Port folder {}", folder);
 
     auto ports = std::make_shared<serial::QtPortManager>(places, std::make_shared<serial::QtMainThreadExecutor>(),

@@ -16,6 +16,7 @@ WindowsCtrl::WindowsCtrl(AppDelegate& delegate, QWidget* parent) : QMainWindow(p
     buildMenus(delegate);
     buildSavedDataMenus();
     buildCheckupItem();
+    buildDiagnoseItem();
     buildToolsMenu();
     buildViewMenu();
 }
@@ -76,6 +77,14 @@ void WindowsCtrl::buildCheckupItem() {
     // title comes from the strings table here.
     checkup_ = tool_->addAction(QString::fromStdString(platform::localized("checkup_menu")));
     checkup_->setObjectName("checkup");
+}
+
+void WindowsCtrl::buildDiagnoseItem() {
+    // The last item of the Connection menu; titled from the strings table here, as
+    // the check-up's item is, and connected to its window by the entry point.
+    diagnose_ = config_->addAction(QString::fromStdString(platform::localized("doctor_menu")));
+    diagnose_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
+    diagnose_->setObjectName("diagnose");
 }
 
 void WindowsCtrl::buildViewMenu() {

@@ -36,6 +36,9 @@ public:
     QAction* packetLogAction() const { return packetLog_; }
     // Servo › Check-up… (its window lives above this layer, as the monitor's do).
     QAction* checkupAction() const { return checkup_; }
+    // Connection › Diagnose… (Ctrl+Shift+D): the connection doctor, whose window
+    // lives above this layer too.
+    QAction* diagnoseAction() const { return diagnose_; }
 
     // Opens the port settings dialog (the port menu item).
     void showPortSettings();
@@ -65,6 +68,7 @@ private:
     void buildToolsMenu();
     void buildViewMenu();
     void buildCheckupItem();
+    void buildDiagnoseItem();
 
     QMenu* kestrel_ = nullptr;
     QMenu* tool_ = nullptr;
@@ -76,6 +80,7 @@ private:
     QAction* checkup_ = nullptr;
     QAction* port_ = nullptr;
     QAction* detectionMotor_ = nullptr;
+    QAction* diagnose_ = nullptr;
 
     SavedData* savedData_ = nullptr;
     QuitSequence* quitSequence_ = nullptr;

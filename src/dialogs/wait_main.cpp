@@ -7,6 +7,7 @@
 #include "platform/qt/qt_mnemonic.h"
 #include "platform/qt/qt_widget_view.h"
 #include "platform/text_format.h"
+#include "protocol/diagnose_offer.h"
 #include "state/shared_state.h"
 #include "ui_wait_main.h"
 
@@ -30,6 +31,11 @@ WaitMain::WaitMain(QWidget* parent) : SwallowsMouse<QWidget>(parent), ui_(std::m
     ui_->cancel->setStyleSheet("color: #30343c;");  // dark on the light button
     ui_->CloseButton->setFixedSize(ui_->cancel->size());
     connect(ui_->CloseButton, &QPushButton::clicked, this, [this] { WaitButton(ui_->CloseButton); });
+    // Like any button but close, it hides the dialog; then the doctor opens.
+    connect(ui_->DiagnoseButton, &QPushButton::clicked, this, [this] {
+        WaitButton(ui_->DiagnoseButton);
+        protocol::openDiagnosis();
+    });
     viewDidLoad();
 }
 
@@ -43,9 +49,15 @@ void WaitMain::viewDidLoad() {
                              u'C');
     // The bar moves while the content line says the connection is being set up; any
     // other line (the controller does not answer, the port failed) ends the attempt.
+    // Once the attempt has ended, the connection doctor is offered beside the close
+    // button, when the program has one.
+    ui_->DiagnoseButton->setText(QString::fromStdString(localized("doctor_diagnose_button")));
     QPointer<QProgressBar> bar = ui_->busyIndicator;
-    auto followAttempt = [bar](const std::string& text) {
-        if (bar) showBusy(*bar, text == localized("Serial_port_start_initialization"));
+    QPointer<QPushButton> diagnose = ui_->DiagnoseButton;
+    auto followAttempt = [bar, diagnose](const std::string& text) {
+        const bool connecting = text == localized("Serial_port_start_initialization");
+        if (bar) showBusy(*bar, connecting);
+        if (diagnose) diagnose->setVisible(!connecting && protocol::diagnoseOffered());
     };
     state::ObjectDictionaryArray.add(
         "WaitContent", std::make_shared<WaitContentView>(platform::widgetView(ui_->WaitContent), followAttempt));
@@ -65,5 +77,6 @@ QLabel* WaitMain::WaitTittle() const { return ui_->WaitTittle; }
 QLabel* WaitMain::WaitContent() const { return ui_->WaitContent; }
 QWidget* WaitMain::CloseButtonView() const { return ui_->CloseButtonView; }
 QAbstractButton* WaitMain::CloseButton() const { return ui_->CloseButton; }
+QAbstractButton* WaitMain::DiagnoseButton() const { return ui_->DiagnoseButton; }
 
 }  // namespace kestrel::dialogs

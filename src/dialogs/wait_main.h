@@ -29,6 +29,8 @@ public:
     QLabel* WaitContent() const;
     QWidget* CloseButtonView() const;
     QAbstractButton* CloseButton() const;
+    // "Diagnose…", shown beside the close button once an attempt has ended.
+    QAbstractButton* DiagnoseButton() const;
 
 private:
     void viewDidLoad();

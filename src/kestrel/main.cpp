@@ -29,6 +29,7 @@
 #include "app/windows_ctrl.h"
 #include "checkup_ui/checkup_windows.h"
 #include "dialogs/about.h"
+#include "doctor_ui/doctor_windows.h"
 #include "monitor/monitor_windows.h"
 #include "platform/posix/system_log.h"
 #include "platform/qt/qt_alert_presenter.h"
@@ -182,6 +183,8 @@ int main(int argc, char* argv[]) {
     auto* monitors = new monitor::MonitorWindows(window, std::make_shared<platform::QtFilePanels>(&activeWindow));
     // Servo › Check-up…, which holds the monitor's polls off while it runs.
     new checkup_ui::CheckupWindows(window, *monitors, std::make_shared<platform::QtFilePanels>(&activeWindow));
+    // Connection › Diagnose…, also offered by the wait dialog and the no-servo alert.
+    new doctor_ui::DoctorWindows(window, app::portFolders(options));
     window.setFilePanels(std::make_shared<platform::QtFilePanels>(&activeWindow));
     window.windowDidLoad();
     // The editor's content is a fixed 1024 x 768: the window takes its size from it,

@@ -23,7 +23,7 @@ sleep 0.3
 
 note "confirming the port while another program holds it"
 start=$(mark "$KESTREL_LOG")
-choose_menu_item "$MENU_CONNECTION_X" 0 2
+choose_menu_item "$MENU_CONNECTION_X" 0 "$CONNECTION_MENU_ITEMS"
 dialog=$(wait_for_window "$(en_string port_setting)" 20) || fail "the port settings dialog did not open"
 wait_after "$KESTREL_LOG" "$start" 'comboBox=0,Name=usb-kestrel-sim' 10
 click_at $(($(window_geometry "$dialog" X) + $(window_geometry "$dialog" WIDTH) - CONFIG_CONFIRM_FROM_RIGHT)) \
@@ -41,7 +41,7 @@ fi
 kill "$HOLDER_PID"
 wait "$HOLDER_PID" 2>/dev/null || true
 read -r wx wy ww wh < <(ui_rect ContrainerView_WaitView)
-click_at $((CONTENT_X + wx + ww - 22 - 55)) $((CONTENT_Y + wy + wh - 16 - 15))
+click_at $((CONTENT_X + wx + ww - WAIT_CLOSE_FROM_RIGHT)) $((CONTENT_Y + wy + wh - WAIT_BUTTON_FROM_BOTTOM))
 note "confirming again with the port free"
 connect_through_port_dialog
 grep -q -x 'RX ff 04 90 fe' "$SIM_LOG" || fail "the simulator never received the detection frame"

@@ -28,6 +28,8 @@ MENU_EDIT_X=112
 MENU_SERVO_X=155
 MENU_CONNECTION_X=220
 MENU_TOOLS_X=283
+# The Connection menu: Serial Port..., Detect Servo, Diagnose...
+CONNECTION_MENU_ITEMS=3
 # The Servo menu: Reboot Servo..., Reset to Factory Settings..., Snapshots...
 SERVO_MENU_ITEMS=4
 # The embedded confirmation dialog (resources/ui/msg_main.ui) fills its container
@@ -36,6 +38,12 @@ SERVO_MENU_ITEMS=4
 MSG_BUTTON_FROM_BOTTOM=$((16 + 15))
 MSG_CONFIRM_FROM_RIGHT=$((22 + 55))
 MSG_CANCEL_FROM_RIGHT=$((22 + 110 + 10 + 55))
+# The wait dialog (resources/ui/wait_main.ui) fills ContrainerView_WaitView: its
+# 110x30 buttons in the bottom row, 22 from the right edge, 16 from the bottom, 10
+# apart; Diagnose... left of the close button.
+WAIT_BUTTON_FROM_BOTTOM=$((16 + 15))
+WAIT_CLOSE_FROM_RIGHT=$((22 + 55))
+WAIT_DIAGNOSE_FROM_RIGHT=$((22 + 110 + 10 + 55))
 # The port settings dialog (resources/ui/config.ui), a window of its own: Confirm
 # is the last button of the bottom row, inside 20 from the right, 16 from the bottom.
 CONFIG_CONFIRM_FROM_RIGHT=45
@@ -287,7 +295,7 @@ start_kestrel() {
 connect_through_port_dialog() {
   local start dialog
   start=$(mark "$KESTREL_LOG")
-  choose_menu_item "$MENU_CONNECTION_X" 0 2
+  choose_menu_item "$MENU_CONNECTION_X" 0 "$CONNECTION_MENU_ITEMS"
   dialog=$(wait_for_window "$(en_string port_setting)" 20) || fail "the port settings dialog did not open"
   wait_after "$KESTREL_LOG" "$start" 'comboBox=0,Name=usb-kestrel-sim' 10
   shot port-dialog

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "protocol/diagnose_offer.h"
 #include "support/link_fixture.h"
 
 namespace kestrel::testing {
@@ -59,6 +60,30 @@ TEST_F(ReplyDecoder, NoServoShowsTheAlertBeforeTheFlagsChange) {
     EXPECT_TRUE(fakes.log->contains("OK"));
     EXPECT_TRUE(takeFrames().empty());
     EXPECT_TRUE(view("ContrainerView_WaitView").isHidden());
+}
+
+TEST_F(ReplyDecoder, WithTheDoctorInstalledTheNoServoAlertOffersItAndOpensItAfterTheFlags) {
+    fakes.strings->entries["doctor_diagnose_button"] = "Diagnose...";
+    state::OptionalText flagWhenOpened = "unset";
+    int opened = 0;
+    protocol::setDiagnoseOffer([&] {
+        ++opened;
+        flagWhenOpened = state::ToolbarFlag;
+    });
+    struct Uninstall {
+        ~Uninstall() { protocol::setDiagnoseOffer({}); }
+    } uninstall;
+
+    fakes.alerts->answers = {platform::kAlertFirstButton, platform::kAlertSecondButton};
+    for (int answer = 0; answer < 2; ++answer) receive({0xFF, 0x05, 0x90, 0x00, 0xFE});
+    ASSERT_EQ(fakes.alerts->shown.size(), 2u);
+    EXPECT_EQ(fakes.alerts->shown[0].buttons, (std::vector<std::string>{"OK", "Diagnose..."}));
+    // OK only closes the alert; Diagnose opens the doctor once the reply is taken in.
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(flagWhenOpened, "MotorInitFail");
+    EXPECT_TRUE(view("ContrainerView_WaitView").isHidden());
+    EXPECT_TRUE(fakes.log->contains("OK"));
+    EXPECT_TRUE(fakes.log->contains("Diagnose"));
 }
 
 TEST_F(ReplyDecoder, TwoServosFailWithoutAnAlert) {

@@ -11,6 +11,7 @@
 #include "dialogs/msg_main.h"
 #include "dialogs/wait_main.h"
 #include "editor_fixture.h"
+#include "protocol/diagnose_offer.h"
 
 namespace kestrel::widget_tests {
 namespace {
@@ -142,6 +143,31 @@ TEST_F(EmbeddedDialogs, TheWaitDialogsBusyBarStopsWhenTheAttemptIsOver) {
     EXPECT_TRUE(moving());
     content.setText("Cannot use the port: busy");
     EXPECT_FALSE(moving());
+}
+
+// Once an attempt has ended, the wait dialog offers the connection doctor beside its
+// close button, when the program has one; the offer hides the dialog, as every
+// button but close does, and opens the doctor.
+TEST_F(EmbeddedDialogs, TheWaitDialogOffersTheDoctorOnceTheAttemptHasEnded) {
+    auto& content = *state::ObjectDictionaryArray.find("WaitContent");
+    auto* diagnose = dialogs.wait->DiagnoseButton();
+    waitContainer()->show();
+    dialogs.wait->CloseButtonView()->show();
+    content.setText("Cannot use the port: busy");
+    EXPECT_TRUE(diagnose->isHidden()) << "no doctor, no offer";
+
+    int opened = 0;
+    protocol::setDiagnoseOffer([&] { ++opened; });
+    struct Uninstall {
+        ~Uninstall() { protocol::setDiagnoseOffer({}); }
+    } uninstall;
+    content.setText("Starting");
+    EXPECT_TRUE(diagnose->isHidden()) << "not while the connection is being set up";
+    content.setText("Cannot use the port: busy");
+    ASSERT_FALSE(diagnose->isHidden());
+    QTest::mouseClick(diagnose, Qt::LeftButton);
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(waitContainer()->isHidden());
 }
 
 TEST_F(EmbeddedDialogs, MouseEventsOverADialogNeverReachTheDial) {
