@@ -27,6 +27,14 @@ std::string ruleSource() {
     return std::filesystem::exists(copy, error) ? copy : std::string();
 }
 
+// A device path from the working folder, as the other commands open it; a name as it is.
+std::optional<std::string> givenPort(const std::optional<std::string>& port) {
+    if (!port || port->find('/') == std::string::npos) return port;
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute(*port, error);
+    return error ? *port : absolute.lexically_normal().string();
+}
+
 }  // namespace
 
 ExitStatus doctorExitStatus(const doctor::DoctorReport& report) {
@@ -61,7 +69,8 @@ void runDoctor(Session& session) {
                                       portFolders(inv.portFolders),   ::getpid(), ruleSource()};
     doctor::SerialBoardLine line;
     watchForInterrupt();
-    const doctor::DoctorOptions options{inv.port, std::nullopt, inv.settle, inv.timeout, [] { return interrupted(); }};
+    const doctor::DoctorOptions options{givenPort(inv.port), std::nullopt, inv.settle, inv.timeout,
+                                        [] { return interrupted(); }};
     const auto report = doctor::runDoctor(system, line, options, [&](const doctor::DoctorReport& soFar) {
         if (soFar.checks.size() == 1) output.line(doctor::headingLine(soFar));
         std::string text = doctor::checkText(soFar.checks.back());

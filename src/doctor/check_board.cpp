@@ -1,6 +1,6 @@
 // 7. The board and the servo, on the line the doctor opened: the board's start (the
 // first answer ends the wait, as kestrel-cli's --settle does), the detection reply,
-// and one read exchange timed against what the line needs.
+// and read exchanges timed against what the line needs.
 
 #include <fmt/format.h>
 
@@ -11,6 +11,7 @@
 #include "protocol/leading_integer.h"
 #include "protocol/mcu_contract.h"
 #include "protocol/reply_frame.h"
+#include "protocol/reply_layout.h"
 
 namespace kestrel::doctor {
 
@@ -38,7 +39,11 @@ struct Answer {
 Answer judge(const std::vector<std::uint8_t>& block) {
     if (block.size() == 1 && block[0] == protocol::kNotConnectedNotice) return {Answer::Kind::NotConnected, {}};
     auto record = protocol::replyRecordOf(block);
-    if (!protocol::isWholeFrame(record) || record.size() < 4) return {};
+    // Broken blocks and frames too short for their code's layout are passed over, as
+    // the program's own reception passes them over.
+    if (!protocol::isWholeFrame(record) || record.size() <= protocol::kFrameCodeIndex) return {};
+    const std::size_t needed = protocol::requiredReplyElements(record[protocol::kFrameCodeIndex]);
+    if (needed == 0 || record.size() < needed) return {};
     if (record[protocol::kFrameCodeIndex] == std::to_string(protocol::command::ErrorMessage)) {
         return {Answer::Kind::ErrorReply, std::move(record)};
     }
@@ -195,8 +200,7 @@ private:
             return std::nullopt;
         }
         const auto awaited = await(sent + timing_.timeout, [&](const Answer& answer) {
-            return hasCode(answer, protocol::command::ReadSetting) && answer.record.size() > 6 &&
-                   answer.record[3] == std::to_string(item);
+            return hasCode(answer, protocol::command::ReadSetting) && answer.record[3] == std::to_string(item);
         });
         if ((trouble = interrupted(awaited, "reply_time"))) return std::nullopt;
         if (!awaited.answer) {

@@ -12,20 +12,12 @@ source "$(dirname "$0")/e2e_session.sh"
 require_x11_tools
 start_session
 
-device=$(readlink -f "$SESSION_DIR/ports/usb-kestrel-sim")
-flock --exclusive --no-fork "$device" sleep 300 &
-HOLDER_PID=$!
-trap 'status=$?; kill "$HOLDER_PID" 2>/dev/null || true; (exit "$status"); end_session' EXIT
-sleep 0.3
+hold_port_elsewhere
+device=$HELD_DEVICE
 
 note "confirming the port while another program holds it"
 start=$(mark "$KESTREL_LOG")
-choose_menu_item "$MENU_CONNECTION_X" 0 "$CONNECTION_MENU_ITEMS"
-dialog=$(wait_for_window "$(en_string port_setting)" 20) || fail "the port settings dialog did not open"
-wait_after "$KESTREL_LOG" "$start" 'comboBox=0,Name=usb-kestrel-sim' 10
-click_at $(($(window_geometry "$dialog" X) + $(window_geometry "$dialog" WIDTH) - CONFIG_CONFIRM_FROM_RIGHT)) \
-         $(($(window_geometry "$dialog" Y) + $(window_geometry "$dialog" HEIGHT) - CONFIG_CONFIRM_FROM_BOTTOM))
-wait_until_gone "$dialog" 10
+confirm_port_dialog
 wait_after "$KESTREL_LOG" "$start" 'Serial port usb-kestrel-sim encountered an error: busy' 10
 sleep 0.5
 shot wait-dialog-offers-diagnose
@@ -50,8 +42,7 @@ grep -q "^FAIL  Other programs   sleep (pid $HOLDER_PID) has $device open" <<<"$
 grep -q "fix: Close sleep, or end it: kill $HOLDER_PID" <<<"$report" || fail "the copied report has no fix for the holder"
 
 note "the port free again: running the checks again"
-kill "$HOLDER_PID"
-wait "$HOLDER_PID" 2>/dev/null || true
+free_held_port
 again=$(mark "$KESTREL_LOG")
 press_key_in "$doctor" ctrl+r
 wait_after "$KESTREL_LOG" "$again" 'Doctor reply_time pass' 20

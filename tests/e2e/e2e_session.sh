@@ -290,23 +290,49 @@ start_kestrel() {
   note "editor content at $CONTENT_X,$CONTENT_Y (menu bar $((CONTENT_Y)) px)"
 }
 
-# connect_through_port_dialog: Connection > Serial Port..., confirm, and wait until
-# the read chain has filled every field.
-connect_through_port_dialog() {
+# confirm_port_dialog [SHOT]: Connection > Serial Port..., waits until the dialog lists
+# the simulator's port, keeps a screenshot named SHOT (when given), confirms, and
+# waits until the dialog has gone.
+confirm_port_dialog() {
   local start dialog
   start=$(mark "$KESTREL_LOG")
   choose_menu_item "$MENU_CONNECTION_X" 0 "$CONNECTION_MENU_ITEMS"
   dialog=$(wait_for_window "$(en_string port_setting)" 20) || fail "the port settings dialog did not open"
   wait_after "$KESTREL_LOG" "$start" 'comboBox=0,Name=usb-kestrel-sim' 10
-  shot port-dialog
+  if [ -n "${1:-}" ]; then shot "$1"; fi
   click_at $(($(window_geometry "$dialog" X) + $(window_geometry "$dialog" WIDTH) - CONFIG_CONFIRM_FROM_RIGHT)) \
            $(($(window_geometry "$dialog" Y) + $(window_geometry "$dialog" HEIGHT) - CONFIG_CONFIRM_FROM_BOTTOM))
   wait_until_gone "$dialog" 10
+}
+
+# connect_through_port_dialog: Connection > Serial Port..., confirm, and wait until
+# the read chain has filled every field.
+connect_through_port_dialog() {
+  local start
+  start=$(mark "$KESTREL_LOG")
+  confirm_port_dialog port-dialog
   # The program waits 5 s after the port opens, with the wait dialog shown.
   sleep 1
   shot connecting
   wait_after "$KESTREL_LOG" "$start" 'PresentLoad=' 90
   wait_after "$SIM_LOG" 0 '^TX ff 07 91 14 ' 10
+}
+
+# hold_port_elsewhere: another program takes the simulator's port the way Kestrel
+# does (locked) and keeps it; HOLDER_PID is its pid and HELD_DEVICE the device. It
+# goes with the session, which still ends with the script's status.
+hold_port_elsewhere() {
+  HELD_DEVICE=$(readlink -f "$SESSION_DIR/ports/usb-kestrel-sim")
+  flock --exclusive --no-fork "$HELD_DEVICE" sleep 300 &
+  HOLDER_PID=$!
+  trap 'status=$?; kill "$HOLDER_PID" 2>/dev/null || true; (exit "$status"); end_session' EXIT
+  sleep 0.3
+}
+
+# free_held_port: ends the program that hold_port_elsewhere started.
+free_held_port() {
+  kill "$HOLDER_PID"
+  wait "$HOLDER_PID" 2>/dev/null || true
 }
 
 # sim_position [MARK]: the position in the simulator's last position reply after MARK.
