@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -90,8 +92,8 @@ struct AnsweringBoard : BoardLine {
 
 class MadeUpRoot {
 public:
-    MadeUpRoot() : root_(fs::path(testing::TempDir()) / "kestrel-doctor-root") {
-        fs::remove_all(root_);
+    // A folder of its own: ctest runs the cases side by side.
+    MadeUpRoot() : root_(madeUpFolder()) {
         write("proc/1/comm", "systemd\n");
         write("proc/sys/kernel/dmesg_restrict", "1\n");
         write("etc/passwd", "root:x:0:0:root:/root:/bin/bash\nann:x:1000:1000:Ann:/home/ann:/bin/bash\n");
@@ -153,6 +155,12 @@ public:
     }
 
 private:
+    static fs::path madeUpFolder() {
+        std::string pattern = testing::TempDir() + "kestrel-doctor-root.XXXXXX";
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
+        return pattern;
+    }
+
     fs::path root_;
 };
 
