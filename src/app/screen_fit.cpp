@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QStyle>
 
+#include "app/window_places.h"
 
 namespace kestrel::app {
 
@@ -41,7 +42,8 @@ void fitWindowToScreen(QMainWindow& window) {
     if (whole.height() > available.height()) room.rwidth() += bar;
     if (whole.width() > available.width()) room.rheight() += bar;
     window.setMaximumSize(room);
-    window.resize(room.boundedTo(available));
+    window.resize(room);
+    keepOnScreen(window);
 }
 
 }  // namespace kestrel::app

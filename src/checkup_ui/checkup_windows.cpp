@@ -5,7 +5,7 @@
 #include "app/windows_ctrl.h"
 #include "checkup_ui/checkup_window.h"
 #include "monitor/monitor_windows.h"
-#include "monitor/window_places.h"
+#include "app/window_places.h"
 
 namespace kestrel::checkup_ui {
 namespace {
@@ -34,7 +34,7 @@ CheckupWindows::~CheckupWindows() { delete window_; }
 CheckupWindow& CheckupWindows::showCheckup() {
     if (!window_) {
         window_ = new CheckupWindow(driver_, panels_, &mainWindow_);
-        monitor::placeAndRemember(*window_, mainWindow_, "checkup");
+        app::placeAndRemember(*window_, mainWindow_, "checkup");
     }
     window_->show();
     window_->raise();

@@ -12,7 +12,7 @@
 #include "monitor/live_monitor_window.h"
 #include "monitor/monitor_settings.h"
 #include "monitor/packet_log_window.h"
-#include "monitor/window_places.h"
+#include "app/window_places.h"
 #include "platform/main_thread_gate.h"
 #include "state/shared_state.h"
 
@@ -75,7 +75,7 @@ LiveMonitorWindow& MonitorWindows::showLiveMonitor() {
                             [this](int rate) { setRate(rate); }};
         liveMonitor_ = new LiveMonitorWindow(poller_, std::move(control), [this] { return seconds(); }, panels_,
                                              &mainWindow_);
-        placeAndRemember(*liveMonitor_, mainWindow_, "live_monitor");
+        app::placeAndRemember(*liveMonitor_, mainWindow_, "live_monitor");
     }
     liveMonitor_->show();
     liveMonitor_->raise();
@@ -85,7 +85,7 @@ LiveMonitorWindow& MonitorWindows::showLiveMonitor() {
 PacketLogWindow& MonitorWindows::showPacketLog() {
     if (!packetLogWindow_) {
         packetLogWindow_ = new PacketLogWindow(log_, panels_, &mainWindow_);
-        placeAndRemember(*packetLogWindow_, mainWindow_, "packet_log");
+        app::placeAndRemember(*packetLogWindow_, mainWindow_, "packet_log");
     }
     packetLogWindow_->show();
     packetLogWindow_->raise();

@@ -27,7 +27,7 @@
 #include "monitor/cached_text_delegate.h"
 #include "monitor/live_monitor_window.h"
 #include "monitor/monitor_settings.h"
-#include "monitor/window_places.h"
+#include "app/window_places.h"
 #include "monitor/live_plot.h"
 #include "monitor/packet_log.h"
 #include "monitor/packet_log_model.h"
@@ -214,20 +214,20 @@ TEST(MonitorSettingsTest, RateWindowAndPlacesLiveInTheProgramsSettings) {
     {
         QWidget monitor;
         monitor.resize(320, 240);
-        placeAndRemember(monitor, editor, "live_monitor");
+        app::placeAndRemember(monitor, editor, "live_monitor");
         monitor.show();
         monitor.setGeometry(150, 120, 330, 250);
         monitor.hide();
     }
     ASSERT_TRUE(fakes.settings->values.count("windows/live_monitor"));
     QWidget reopened;
-    placeAndRemember(reopened, editor, "live_monitor");
+    app::placeAndRemember(reopened, editor, "live_monitor");
     EXPECT_EQ(reopened.geometry(), QRect(150, 120, 330, 250));
 
     fakes.settings->values["windows/packet_log"] = "not a place";
     QWidget other;
     other.resize(200, 100);
-    placeAndRemember(other, editor, "packet_log");  // falls back to beside the editor
+    app::placeAndRemember(other, editor, "packet_log");  // falls back to beside the editor
     EXPECT_GE(other.x(), editor.frameGeometry().right());
 }
 
