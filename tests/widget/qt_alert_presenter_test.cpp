@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -65,6 +66,44 @@ TEST(QtAlerts, ReturnPressesTheDefaultButton) {
         question.defaultButton = defaultButton;
         const int answer = runAndPress(question, [](QMessageBox&) {}, Qt::Key_Return);
         EXPECT_EQ(answer, platform::kAlertFirstButton + static_cast<int>(defaultButton));
+    }
+}
+
+// A store that cannot be written names its path: the alert is wide enough for a path
+// line, a path longer than that keeps its start and its file name around an ellipsis,
+// and the whole text can still be read and selected under the details.
+TEST(QtAlerts, FitAPathLineAndCutLongerPathsInTheMiddle) {
+    const std::string shortPath = "/home/robot/.local/share/org.kestrel.Kestrel/Kestrel.xml";
+    const std::string longPath = "/home/robot/projects/arm-2026/calibration/left-shoulder/backups/before-the-new-gears/"
+                                 "servo-7-settings-after-the-second-gear-change.json";
+    struct Case {
+        std::string informative;
+        bool cut;
+    } cases[] = {
+        {"The file " + shortPath + " cannot be written: Not a directory", false},
+        {"The file " + longPath + " cannot be written: Not a directory", true},
+    };
+    for (const auto& c : cases) {
+        runAndPress({"Cannot save", c.informative, {"Confirm"}}, [&](QMessageBox& box) {
+            auto* label = box.findChild<QLabel*>("qt_msgbox_informativelabel");
+            ASSERT_NE(label, nullptr);
+            const QFontMetrics metrics(label->font());
+            EXPECT_GE(label->width(), metrics.horizontalAdvance(QString::fromStdString(shortPath)));
+            EXPECT_TRUE(label->textInteractionFlags() & Qt::TextSelectableByMouse);
+            // No line of the label is wider than the label: nothing is cut off at its edge.
+            for (const QString& word : label->text().split(' ')) {
+                EXPECT_LE(metrics.horizontalAdvance(word), label->width()) << word.toStdString();
+            }
+            if (!c.cut) {
+                EXPECT_EQ(label->text().toStdString(), c.informative);
+                EXPECT_TRUE(box.detailedText().isEmpty());
+                return;
+            }
+            EXPECT_TRUE(label->text().contains(u'…'));
+            EXPECT_TRUE(label->text().contains("/home/robot/projects/"));
+            EXPECT_TRUE(label->text().contains("gear-change.json"));
+            EXPECT_TRUE(box.detailedText().contains(QString::fromStdString(longPath)));
+        });
     }
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/main_thread_gate.h"
+#include "platform/qt/qt_alert_layout.h"
 #include "platform/qt/qt_mnemonic.h"
 #include "platform/qt/qt_style_cache.h"
 
@@ -15,8 +16,7 @@ namespace kestrel::platform {
 int QtAlertPresenter::runModal(const Alert& alert) {
     QMessageBox box(parent_ ? parent_() : nullptr);
     box.setIcon(alert.icon == AlertIcon::Information ? QMessageBox::Information : QMessageBox::Warning);
-    box.setText(QString::fromStdString(alert.message));
-    box.setInformativeText(QString::fromStdString(alert.informative));
+    fitAlertTexts(box, QString::fromStdString(alert.message), QString::fromStdString(alert.informative));
     box.setWindowTitle(QString::fromStdString(alert.message));
     std::vector<QAbstractButton*> buttons;
     const auto titles = alert.buttons.empty() ? std::vector<std::string>{"OK"} : alert.buttons;
