@@ -3,8 +3,10 @@
 #include <QTimer>
 
 #include "app/app_delegate.h"
+#include "app/connection_attempt.h"
 #include "app/port_pick.h"
 #include "app/remembered_settings.h"
+#include "platform/qt/qt_combo_popup.h"
 #include "platform/qt/qt_mnemonic.h"
 #include "platform/qt/qt_style_cache.h"
 #include "platform/serial/port_naming.h"
@@ -61,6 +63,7 @@ Config::Config(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::Conf
     followPorts_->start(kFollowPortsMs);
     reloadPorts();
     preselectRememberedPort();
+    platform::widenPopupToEntries(*ui_->portCombo);
 }
 
 Config::~Config() { platform::forgetPixmapsOfClosedDialogs(); }
@@ -137,13 +140,7 @@ void Config::comboBoxSelectionDidChange(int index) {
 }
 
 void Config::done() {
-    if (auto* wait = ObjectDictionaryArray.find("ContrainerView_WaitView")) wait->setHidden(false);
-    if (auto* content = ObjectDictionaryArray.find("WaitContent")) {
-        content->setText(localized("Serial_port_start_initialization"));
-    }
-    ToolbarFlag = "InitSerialPort";
-    CancelConnectFlag = "";
-    if (appdelegate) appdelegate->serialFormat();
+    startConnectionAttempt();
     close();
 }
 

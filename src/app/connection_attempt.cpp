@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "app/app_delegate.h"
 #include "platform/serial/port_holders.h"
 #include "platform/text_format.h"
 #include "state/shared_state.h"
@@ -29,6 +30,15 @@ std::string firstSentence(const std::string& text) {
 }
 
 }  // namespace
+
+void startConnectionAttempt() {
+    setRegistryHidden("ContrainerView_WaitView", false);
+    setRegistryText("WaitContent", localized("Serial_port_start_initialization"));
+    setRegistryText("errormsg", "");
+    ToolbarFlag = "InitSerialPort";
+    CancelConnectFlag = "";
+    if (appdelegate) appdelegate->serialFormat();
+}
 
 bool connectionAttemptShown() {
     const auto* wait = ObjectDictionaryArray.find("ContrainerView_WaitView");

@@ -10,6 +10,13 @@
 
 namespace kestrel::app {
 
+// Starts an attempt on the picked port (`selectPort`), as the port settings dialog's
+// confirm does: the wait dialog is shown with its content line, the state word asks
+// for the connection countdown, replies count again after an earlier cancel, and the
+// port is opened. The editor's message area, which asks for a port until then, says
+// nothing while the wait dialog speaks.
+void startConnectionAttempt();
+
 // Whether the wait dialog of an attempt is on screen.
 bool connectionAttemptShown();
 

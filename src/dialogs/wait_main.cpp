@@ -42,22 +42,19 @@ WaitMain::WaitMain(QWidget* parent) : SwallowsMouse<QWidget>(parent), ui_(std::m
 WaitMain::~WaitMain() = default;
 
 void WaitMain::viewDidLoad() {
-    ui_->WaitTittle->setText(QString::fromStdString(localized("Confirm")));
     ui_->WaitContent->setText(QString::fromStdString(localized("Serial_port_start_initialization")));
+    showAttempt(true);
     QString mnemonics;
     platform::setButtonLabel(ui_->cancel, ui_->CloseButton, QString::fromStdString(localized("CancelBT")), mnemonics,
                              u'C');
-    // The bar moves while the content line says the connection is being set up; any
-    // other line (the controller does not answer, the port failed) ends the attempt.
-    // Once the attempt has ended, the connection doctor is offered beside the close
-    // button, when the program has one.
+    // While the content line says the connection is being set up the bar moves and
+    // the title says so; any other line (the controller does not answer, the port
+    // failed) ends the attempt, and the title says that. Once the attempt has ended,
+    // the connection doctor is offered beside the close button, when the program has one.
     ui_->DiagnoseButton->setText(QString::fromStdString(localized("doctor_diagnose_button")));
-    QPointer<QProgressBar> bar = ui_->busyIndicator;
-    QPointer<QPushButton> diagnose = ui_->DiagnoseButton;
-    auto followAttempt = [bar, diagnose](const std::string& text) {
-        const bool connecting = text == localized("Serial_port_start_initialization");
-        if (bar) showBusy(*bar, connecting);
-        if (diagnose) diagnose->setVisible(!connecting && protocol::diagnoseOffered());
+    QPointer<WaitMain> self = this;
+    auto followAttempt = [self](const std::string& text) {
+        if (self) self->showAttempt(text == localized("Serial_port_start_initialization"));
     };
     state::ObjectDictionaryArray.add(
         "WaitContent", std::make_shared<WaitContentView>(platform::widgetView(ui_->WaitContent), followAttempt));
@@ -65,10 +62,20 @@ void WaitMain::viewDidLoad() {
     state::CancelConnectFlag = "";
 }
 
+void WaitMain::showAttempt(bool connecting) {
+    showBusy(*ui_->busyIndicator, connecting);
+    ui_->DiagnoseButton->setVisible(!connecting && protocol::diagnoseOffered());
+    ui_->WaitTittle->setText(QString::fromStdString(localized(connecting ? "wait_title_connecting" : "wait_title_failed")));
+}
+
 void WaitMain::WaitButton(QObject* sender) {
     if (sender && sender->property("identifier").toString() == "close") {
         state::ToolbarFlag = "MotorInitFail";
         state::CancelConnectFlag = "disconnect";
+        // Given up: the message area asks for a port again.
+        if (auto* message = state::ObjectDictionaryArray.find("errormsg")) {
+            message->setText(localized("Please_choose_COM_Port_and_Connect_to_device"));
+        }
     }
     if (auto* container = state::ObjectDictionaryArray.find("ContrainerView_WaitView")) container->setHidden(true);
 }

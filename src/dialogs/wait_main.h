@@ -34,6 +34,8 @@ public:
 
 private:
     void viewDidLoad();
+    // The title and the busy bar: connecting, or the attempt has ended.
+    void showAttempt(bool connecting);
     std::unique_ptr<Ui::WaitMain> ui_;
 };
 

@@ -13,11 +13,13 @@
 
 #include "app/app_delegate.h"
 #include "app/startup_tables.h"
+#include "editor/choice_meaning.h"
 #include "editor/label_commands.h"
 #include "editor/position_field.h"
 #include "editor/view_controller.h"
 #include "editor/window_coordinates.h"
 #include "platform/main_thread_gate.h"
+#include "platform/qt/qt_combo_popup.h"
 #include "platform/qt/qt_widget_view.h"
 #include "platform/text_format.h"
 #include "protocol/function.h"
@@ -38,7 +40,8 @@ namespace {
 constexpr int kRefreshIntervalMs = 10;
 constexpr int kCountdownIntervalMs = 1000;
 
-// The entries of a policy choice box: "<register value> <text>".
+// The entries of a policy choice box: "<register value> <text>". Each text key has a
+// short form, "<key>_short", shown beside a bare value in the closed box.
 struct PolicyChoices {
     QComboBox* Ui::ViewController::*box;
     std::vector<const char*> keys;  // the text keys of the values 0, 1, ...
@@ -103,12 +106,16 @@ void ViewController::fillPolicyChoices() {
         QComboBox* box = (*ui_).*member;
         box->clear();
         int value = 0;
+        QStringList shortForms;
         for (const char* key : keys) {
             box->addItem(QStringLiteral("%1 %2").arg(value++).arg(QString::fromStdString(localized(key))));
+            shortForms << QString::fromStdString(localized(std::string(key) + "_short"));
         }
         // No value until the servo has been read.
         box->setCurrentIndex(-1);
         box->setEditText({});
+        platform::widenPopupToEntries(*box);
+        new ChoiceMeaning(*box, shortForms);
     }
 }
 

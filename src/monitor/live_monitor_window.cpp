@@ -19,6 +19,7 @@
 #include "monitor/qt_text.h"
 #include "monitor/text_line.h"
 #include "protocol/live_sample.h"
+#include "platform/qt/qt_combo_popup.h"
 #include "platform/text_format.h"
 
 namespace kestrel::monitor {
@@ -116,6 +117,7 @@ void LiveMonitorWindow::buildControls() {
     layout->addLayout(controls);
     layout->addLayout(grid, 1);
     layout->addWidget(counts_);
+    platform::widenPopupsToEntries(*this);
 
     connect(polling_, &QCheckBox::toggled, this, [this](bool on) {
         poller_.resetCounts();

@@ -23,6 +23,7 @@
 #include "monitor/packet_log_model.h"
 #include "monitor/qt_text.h"
 #include "monitor/text_line.h"
+#include "platform/qt/qt_combo_popup.h"
 #include "platform/text_format.h"
 
 namespace kestrel::monitor {
@@ -98,6 +99,7 @@ void PacketLogWindow::buildControls() {
     table_->setColumnWidth(PacketLogModel::Bytes, 260);
     status_ = new TextLine;
     status_->setObjectName("status");
+    followTheEnd();
 
     auto* controls = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{direction_, kind_, search_, pause_, clear, copy, saveText, saveCsv}) {
@@ -107,6 +109,7 @@ void PacketLogWindow::buildControls() {
     layout->addLayout(controls);
     layout->addWidget(table_);
     layout->addWidget(status_);
+    platform::widenPopupsToEntries(*this);
 
     connect(direction_, &QComboBox::currentIndexChanged, this, &PacketLogWindow::applyFilter);
     connect(kind_, &QComboBox::currentIndexChanged, this, &PacketLogWindow::applyFilter);
@@ -138,27 +141,35 @@ void PacketLogWindow::applyFilter() {
 
 void PacketLogWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // The window opens at the newest row, whatever the scroll bar said while hidden.
+    followsTheEnd_ = true;
     refresh();  // the rows and the counts line as they are now, not a tick later
+    table_->scrollToBottom();
 }
 
-bool PacketLogWindow::showsTheEnd() const {
-    const QScrollBar* bar = table_->verticalScrollBar();
-    return bar && bar->value() == bar->maximum();
+void PacketLogWindow::followTheEnd() {
+    // Scrolled to the end, the list stays there as rows come in: each new range of
+    // the scroll bar takes it to the new end. Scrolled anywhere else, it stays put.
+    // Only the scroll bar tells: a hidden table's bar has no range yet, so the rows
+    // taken in before the window first shows move it once the table is laid out.
+    QScrollBar* bar = table_->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) { followsTheEnd_ = value == bar->maximum(); });
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (followsTheEnd_) bar->setValue(maximum);
+    });
 }
 
 void PacketLogWindow::refreshOnTick() {
     // Rows taken in lay the table out again and repaint every row on screen; while the
     // user reads further up, the rows coming in below only move the scroll bar.
-    if (!showsTheEnd() && ++ticksSinceRefresh_ < kTicksPerRefreshFurtherUp) return;
+    if (!followsTheEnd_ && ++ticksSinceRefresh_ < kTicksPerRefreshFurtherUp) return;
     ticksSinceRefresh_ = 0;
     refresh();
 }
 
 void PacketLogWindow::refresh() {
     if (!isVisible()) return;
-    const bool atEnd = showsTheEnd();
     model_->refresh();
-    if (atEnd && !pause_->isChecked()) table_->scrollToBottom();
     const auto& entries = log_.entries();
     std::string text = substituteObjects(localized("packet_log_counts"),
                                          {std::to_string(entries.size()), std::to_string(model_->rowCount())});

@@ -40,7 +40,7 @@ private:
     void applyFilter();
     void refresh();
     void refreshOnTick();
-    bool showsTheEnd() const;  // scrolled to the newest row
+    void followTheEnd();
     void copySelection();
     void save(bool csv);
 
@@ -55,6 +55,7 @@ private:
     TextLine* status_ = nullptr;
     QTimer* refreshTimer_ = nullptr;
     int ticksSinceRefresh_ = 0;
+    bool followsTheEnd_ = true;  // scrolled to the newest row
 };
 
 }  // namespace kestrel::monitor

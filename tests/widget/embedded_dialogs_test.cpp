@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QTest>
 
+#include "app/connection_attempt.h"
 #include "dialogs/embedded_dialogs.h"
 #include "dialogs/msg_main.h"
 #include "dialogs/wait_main.h"
@@ -21,7 +22,9 @@ protected:
     void SetUp() override {
         services.strings->entries = {{"reboot", "Reboot the servo?"},  {"reset", "Reset the servo?"},
                                      {"warning", "Warning"},            {"Confirm", "Confirm"},
-                                     {"CancelBT", "Cancel"},            {"Serial_port_start_initialization", "Starting"}};
+                                     {"CancelBT", "Cancel"},            {"Serial_port_start_initialization", "Starting"},
+                                     {"wait_title_connecting", "Connecting"}, {"wait_title_failed", "Cannot connect"},
+                                     {"Please_choose_COM_Port_and_Connect_to_device", "Choose a port"}};
         EditorTest::SetUp();
         dialogs = dialogs::embedDialogs(editor.get());
         editor->resize(1024, 768);
@@ -50,7 +53,7 @@ TEST_F(EmbeddedDialogs, RegisterTheirViewsAfterTheEditorsAndShowTheirTexts) {
     EXPECT_EQ(std::vector<std::string>(keys.end() - 3, keys.end()),
               (std::vector<std::string>{"_MsgContent", "WaitContent", "CloseButtonView"}));
     EXPECT_EQ(dialogs.confirmation->MsgTittle()->text(), "Warning");
-    EXPECT_EQ(dialogs.wait->WaitTittle()->text(), "Confirm");
+    EXPECT_EQ(dialogs.wait->WaitTittle()->text(), "Connecting");
     EXPECT_EQ(dialogs.wait->WaitContent()->text(), "Starting");
     EXPECT_TRUE(dialogs.wait->CloseButtonView()->isHidden());
     EXPECT_EQ(state::CancelConnectFlag, "") << "replies are processed once the wait dialog is built";
@@ -168,6 +171,36 @@ TEST_F(EmbeddedDialogs, TheWaitDialogOffersTheDoctorOnceTheAttemptHasEnded) {
     QTest::mouseClick(diagnose, Qt::LeftButton);
     EXPECT_EQ(opened, 1);
     EXPECT_TRUE(waitContainer()->isHidden());
+}
+
+// The wait dialog says what it does: "Connecting" while the attempt runs, "Cannot
+// connect" once it has ended, in its title; the editor's message area, which asks
+// for a port at start, says nothing while the dialog speaks, and asks again once the
+// user has given up.
+TEST_F(EmbeddedDialogs, TheWaitDialogIsTitledByWhatItDoes) {
+    auto& message = *state::ObjectDictionaryArray.find("errormsg");
+    auto title = [&] { return dialogs.wait->WaitTittle()->text().toStdString(); };
+    EXPECT_EQ(message.text(), "Choose a port");
+    auto picked = std::make_shared<platform::fakes::FakeSerialPort>("usb-picked", "/dev/ttyUSB3");
+    picked->reportOpen = false;  // the attempt stays under way
+    state::allSerialPortsInfo = {picked};
+    state::selectPort = 0;
+
+    app::startConnectionAttempt();
+    EXPECT_FALSE(waitContainer()->isHidden());
+    EXPECT_EQ(title(), "Connecting");
+    EXPECT_EQ(message.text(), "");
+    EXPECT_EQ(state::ToolbarFlag, "InitSerialPort");
+
+    app::endAttemptForPortError("Permission denied. Join the dialout group.");
+    EXPECT_EQ(title(), "Cannot connect");
+    QTest::mouseClick(dialogs.wait->CloseButton(), Qt::LeftButton);
+    EXPECT_EQ(message.text(), "Choose a port");
+
+    app::startConnectionAttempt();  // tried again: connecting, whatever came before
+    EXPECT_EQ(title(), "Connecting");
+    for (int step = 0; step < 30; ++step) editor->ConnectTimeout();
+    EXPECT_EQ(title(), "Cannot connect");
 }
 
 TEST_F(EmbeddedDialogs, MouseEventsOverADialogNeverReachTheDial) {

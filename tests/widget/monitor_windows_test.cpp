@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardItemModel>
@@ -107,6 +108,35 @@ TEST_F(PacketLogWindowTest, FiltersSearchesAndSaves) {
     EXPECT_TRUE(csv.startsWith("time_ms,direction,kind,bytes,words\n"));
     EXPECT_TRUE(csv.contains("0,RX,reply,ff 07 91 05 00 50 fe,reply item 5 = 80\n")) << csv.toStdString();
     EXPECT_TRUE(saved(false).contains("read item 5 max_tempertaure"));
+}
+
+// The log opens at its newest row and follows the line while it is scrolled to the
+// end; scrolled up, it stays where the user reads.
+TEST_F(PacketLogWindowTest, OpensAtTheNewestRowAndFollowsUntilScrolledUp) {
+    // The line has been busy before the window is first opened, as when View › Packet
+    // Log is chosen once a connection has read the servo.
+    for (int i = 0; i < 300; ++i) log.noiseDropped(static_cast<std::size_t>(i + 1));
+    PacketLogWindow opened(log, fakes_panels());
+    opened.resize(700, 320);
+    opened.show();
+    auto* table = opened.findChild<QTableView*>("packets");
+    ASSERT_NE(table, nullptr);
+    auto* bar = table->verticalScrollBar();
+    auto newestShown = [&] {
+        const int last = opened.model().rowCount() - 1;
+        return table->viewport()->rect().contains(table->visualRect(opened.model().index(last, 0)));
+    };
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&opened));
+    EXPECT_TRUE(newestShown()) << "scroll bar at " << bar->value() << " of " << bar->maximum();
+
+    for (int i = 0; i < 40; ++i) log.noiseDropped(7);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened.model().rowCount() == 344 && newestShown(); }, 5000));
+
+    bar->setValue(bar->maximum() / 2);
+    const int readingAt = bar->value();
+    for (int i = 0; i < 40; ++i) log.noiseDropped(8);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened.model().rowCount() == 384; }, 5000));
+    EXPECT_EQ(bar->value(), readingAt);
 }
 
 TEST_F(PacketLogWindowTest, PauseHoldsTheRowsAndTheRingDropsSafely) {
