@@ -6,16 +6,13 @@
 #include <QScrollArea>
 #include <QStyle>
 
+#include "app/content_scroll_area.h"
 #include "app/window_places.h"
 
 namespace kestrel::app {
 
-QScrollArea* scrollableCentralWidget(QMainWindow& window, QWidget* content) {
-    auto* scroll = new QScrollArea(&window);
-    scroll->setObjectName("EditorScrollArea");
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(false);
-    scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+ContentScrollArea* scrollableCentralWidget(QMainWindow& window, QWidget* content) {
+    auto* scroll = new ContentScrollArea(&window);
     scroll->setWidget(content);
     window.setCentralWidget(scroll);
     return scroll;

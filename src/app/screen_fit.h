@@ -4,14 +4,15 @@
 // the content's size when it fits and the screen's available size when it does not.
 
 class QMainWindow;
-class QScrollArea;
 class QWidget;
 
 namespace kestrel::app {
 
+class ContentScrollArea;
+
 // Makes `content` the scrollable central widget of `window`. The scroll area has no
 // frame, so on a screen that is large enough the window looks exactly as without it.
-QScrollArea* scrollableCentralWidget(QMainWindow& window, QWidget* content);
+ContentScrollArea* scrollableCentralWidget(QMainWindow& window, QWidget* content);
 
 // Sizes `window` to show all of its content, but no more than the available part of
 // its screen (minus the window frame, once the window system has given it one).

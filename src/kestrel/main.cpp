@@ -1,7 +1,6 @@
 // Kestrel's entry point: installs the platform services, builds and logs the
 // parameter tables, opens the main window and runs the Qt main loop.
 
-#include <QAction>
 #include <QApplication>
 #include <QIcon>
 #include <QSessionManager>
@@ -18,19 +17,13 @@
 #include "app/application_id.h"
 #include "app/builtin_strings.h"
 #include "app/command_line.h"
-#include "kestrel/editor_window.h"
 #include "app/platform_services.h"
 #include "app/remembered_settings.h"
-#include "app/repaint_pacer.h"
 #include "app/resource_paths.h"
-#include "app/screen_fit.h"
 #include "app/simulator_launcher.h"
 #include "app/startup_tables.h"
 #include "app/windows_ctrl.h"
-#include "checkup_ui/checkup_windows.h"
-#include "dialogs/about.h"
-#include "doctor_ui/doctor_windows.h"
-#include "monitor/monitor_windows.h"
+#include "kestrel/program_windows.h"
 #include "platform/posix/system_log.h"
 #include "platform/qt/qt_alert_presenter.h"
 #include "platform/qt/qt_file_panels.h"
@@ -42,7 +35,6 @@
 #include "platform/services.h"
 #include "platform/strings_file.h"
 #include "platform/text_format.h"
-#include "tools/tool_windows.h"
 
 using namespace kestrel;
 
@@ -122,13 +114,6 @@ void connectWaysOut(QApplication& application, app::WindowsCtrl& window) {
                      [&window](QSessionManager& manager) { window.quitSequence().commitSessionData(manager); });
 }
 
-void connectToolsMenu(app::WindowsCtrl& window) {
-    auto panels = std::make_shared<platform::QtFilePanels>(&activeWindow);
-    QObject::connect(window.stringsTableConverterAction(), &QAction::triggered, &window,
-                     [&window, panels] { tools::showStringsTableConverter(&window, panels); });
-    QObject::connect(window.headerBrowserAction(), &QAction::triggered, &window,
-                     [&window, panels] { tools::showHeaderBrowser(&window, panels); });
-}
 
 }  // namespace
 
@@ -174,25 +159,11 @@ int main(int argc, char* argv[]) {
     auto delegate = std::make_shared<app::AppDelegate>();
     app::WindowsCtrl window(*delegate);
     delegate->menus = window.menuOutlets();
-    app::buildEditorContent(window);
-    QObject::connect(window.aboutAction(), &QAction::triggered, &window,
-                     [&window] { dialogs::showAboutPanel(&window); });
-    connectToolsMenu(window);
+    assembleProgramWindows(window, [] { return std::make_shared<platform::QtFilePanels>(&activeWindow); },
+                           app::portFolders(options));
     connectWaysOut(application, window);
-    // View › Live Monitor and View › Packet Log; the packet log records from here on.
-    auto* monitors = new monitor::MonitorWindows(window, std::make_shared<platform::QtFilePanels>(&activeWindow));
-    // Servo › Check-up…, which holds the monitor's polls off while it runs.
-    new checkup_ui::CheckupWindows(window, *monitors, std::make_shared<platform::QtFilePanels>(&activeWindow));
-    // Connection › Diagnose…, also offered by the wait dialog and the no-servo alert.
-    new doctor_ui::DoctorWindows(window, app::portFolders(options));
-    window.setFilePanels(std::make_shared<platform::QtFilePanels>(&activeWindow));
     window.windowDidLoad();
-    // The editor's content is a fixed 1024 x 768: the window takes its size from it,
-    // as far as the screen allows; once shown, the window frame is known too.
-    app::fitWindowToScreen(window);
-    new app::RepaintPacer(&window);
-    window.show();
-    QTimer::singleShot(0, &window, [&window] { app::fitWindowToScreen(window); });
+    showMainWindow(window);
 
     QTimer::singleShot(0, [delegate, unreadableStrings] {
         delegate->applicationDidFinishLaunching();

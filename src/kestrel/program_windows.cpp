@@ -1,0 +1,55 @@
+#include "kestrel/program_windows.h"
+
+#include <QAction>
+#include <QTimer>
+
+#include "app/repaint_pacer.h"
+#include "app/screen_fit.h"
+#include "app/windows_ctrl.h"
+#include "checkup_ui/checkup_windows.h"
+#include "dialogs/about.h"
+#include "doctor_ui/doctor_windows.h"
+#include "kestrel/editor_window.h"
+#include "monitor/monitor_windows.h"
+#include "tools/tool_windows.h"
+
+namespace kestrel {
+namespace {
+
+void connectToolsMenu(app::WindowsCtrl& window, std::shared_ptr<platform::FilePanels> panels) {
+    QObject::connect(window.stringsTableConverterAction(), &QAction::triggered, &window,
+                     [&window, panels] { tools::showStringsTableConverter(&window, panels); });
+    QObject::connect(window.headerBrowserAction(), &QAction::triggered, &window,
+                     [&window, panels] { tools::showHeaderBrowser(&window, panels); });
+}
+
+}  // namespace
+
+ProgramWindows assembleProgramWindows(app::WindowsCtrl& window,
+                                      const std::function<std::shared_ptr<platform::FilePanels>()>& panels,
+                                      std::vector<std::string> portFolders) {
+    app::buildEditorContent(window);
+    QObject::connect(window.aboutAction(), &QAction::triggered, &window,
+                     [&window] { dialogs::showAboutPanel(&window); });
+    connectToolsMenu(window, panels());
+    ProgramWindows windows;
+    // View › Live Monitor and View › Packet Log; the packet log records from here on.
+    windows.monitors = new monitor::MonitorWindows(window, panels());
+    // Servo › Check-up…, which holds the monitor's polls off while it runs.
+    new checkup_ui::CheckupWindows(window, *windows.monitors, panels());
+    // Connection › Diagnose…, also offered by the wait dialog and the no-servo alert.
+    new doctor_ui::DoctorWindows(window, std::move(portFolders));
+    window.setFilePanels(panels());
+    return windows;
+}
+
+void showMainWindow(app::WindowsCtrl& window) {
+    // The editor's content is a fixed 1024 x 768: the window takes its size from it,
+    // as far as the screen allows; once shown, the window frame is known too.
+    app::fitWindowToScreen(window);
+    new app::RepaintPacer(&window);
+    window.show();
+    QTimer::singleShot(0, &window, [&window] { app::fitWindowToScreen(window); });
+}
+
+}  // namespace kestrel
