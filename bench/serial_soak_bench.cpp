@@ -24,12 +24,12 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench_support.h"
+#include "noise_mix.h"
 #include "app/app_delegate.h"
 #include "platform/fakes/fakes.h"
 #include "platform/services.h"
@@ -44,7 +44,6 @@
 
 using namespace kestrel;
 using namespace kestrel::bench;
-using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
@@ -94,73 +93,6 @@ public:
 private:
     platform::SerialPortDelegate& next_;
 };
-
-// The noise mix, one piece at a time.
-class NoiseMix {
-public:
-    void next(std::vector<Bytes>& pieces) {
-        pieces.clear();
-        std::uniform_int_distribution<int> kind(0, 9);
-        switch (kind(random_)) {
-            case 0: pieces.push_back(reply()); break;
-            case 1: {  // a reply split over two writes
-                const Bytes whole = reply();
-                const auto cut = static_cast<std::ptrdiff_t>(1 + random_() % (whole.size() - 1));
-                pieces.emplace_back(whole.begin(), whole.begin() + cut);
-                pieces.emplace_back(whole.begin() + cut, whole.end());
-                break;
-            }
-            case 2: {  // two replies joined
-                Bytes joined = reply();
-                const Bytes second = reply();
-                joined.insert(joined.end(), second.begin(), second.end());
-                pieces.push_back(joined);
-                break;
-            }
-            case 3:
-            case 4: pieces.push_back(randomBytes(1 + random_() % 200)); break;
-            case 5: pieces.push_back(Bytes(100 + random_() % 4000, 0xFF)); break;
-            case 6: pieces.push_back(Bytes(100 + random_() % 2000, 0xFE)); break;
-            case 7: pieces.push_back(Bytes(100 + random_() % 2000, 0x00)); break;
-            case 8: pieces.push_back(randomBytes(4096)); break;  // a 4 KB burst
-            default: {
-                Bytes burst(4096, 0xFF);
-                const Bytes frame = reply();
-                std::copy(frame.begin(), frame.end(), burst.begin() + 2048);
-                pieces.push_back(burst);
-                break;
-            }
-        }
-    }
-
-private:
-    Bytes reply() {
-        const auto item = static_cast<std::uint8_t>(1 + random_() % 20);
-        return {0xFF, 0x07, protocol::command::ReadSetting, item, 0x00, static_cast<std::uint8_t>(random_()), 0xFE};
-    }
-    Bytes randomBytes(std::size_t count) {
-        Bytes bytes(count);
-        for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random_());
-        return bytes;
-    }
-    std::mt19937 random_{20261218};
-};
-
-bool writeAll(int fd, const Bytes& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t count = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (count > 0) {
-            done += static_cast<std::size_t>(count);
-        } else if (count < 0 && (errno == EAGAIN || errno == EINTR)) {
-            pollfd out{fd, POLLOUT, 0};
-            ::poll(&out, 1, 50);
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
 
 void spin(std::chrono::milliseconds duration) {
     QEventLoop loop;

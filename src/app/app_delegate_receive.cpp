@@ -2,6 +2,9 @@
 // the decoder, broken ones restart the read chain.
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <algorithm>
 
 #include "app/app_delegate.h"
 #include "app/connection_position_read.h"
@@ -21,15 +24,15 @@ namespace kestrel::app {
 using namespace state;
 using protocol::FunctionCMD;
 
-using platform::describeList;
-using platform::logf;
 
 namespace {
 
-// Records longer than this are broken blocks from a noisy line, never a frame: their
-// record is logged once rather than once per element, so that a long block cannot
-// flood the log (the per-element lines would grow with the square of its length).
-constexpr std::size_t kMaxRecordLoggedPerElement = 64;
+// Broken blocks are logged as lines of this kind, a few a second (the repeat limit of
+// the log): a noisy line breaks thousands of blocks a second.
+constexpr const char* kBrokenBlockLines = "ContentArray";
+// Of a broken block the log shows the first bytes and counts the rest: the noise of a
+// bad line comes in blocks of many kilobytes.
+constexpr std::size_t kBrokenBlockBytesShown = 64;
 
 // The record in decimal, then the same bytes in hex. Made only for the whole frames
 // the monitor line shows, never for the noise of a bad line.
@@ -40,16 +43,13 @@ std::string receiveMonitorText(const protocol::ReplyRecord& record, const std::v
     return text;
 }
 
-void logBrokenFrame(const protocol::ReplyRecord& record) {
-    const std::string recordText = describeList(record);
-    const bool perElement = record.size() <= kMaxRecordLoggedPerElement;
-    for (std::size_t i = 0; i < record.size(); ++i) {
-        if (perElement || i == 0) {
-            const auto kind = i == 0 ? platform::LogDetail::Frame : platform::LogDetail::Byte;
-            platform::logAs(kind, "ContentArray={}", recordText);
-        }
-        platform::logAs(platform::LogDetail::Byte, "out {}", i);
-    }
+// One line for the block: its bytes in hex, up to a length, and how many more it held.
+bool logBrokenBlock(const std::vector<std::uint8_t>& data) {
+    const std::size_t shown = std::min(data.size(), kBrokenBlockBytesShown);
+    const std::size_t rest = data.size() - shown;
+    return platform::logRepeated(kBrokenBlockLines, platform::LogDetail::Frame, "ContentArray={:02x}{}",
+                                 fmt::join(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(shown), " "),
+                                 rest ? fmt::format(" … and {} more bytes", rest) : std::string());
 }
 
 // The item the decoder will take a read reply as: -1 when it is no read reply or the
@@ -82,7 +82,8 @@ void AppDelegate::serialPortDidReceiveData(platform::SerialPort&, const std::vec
                 note.endedConnectionChain = connectionPositionRead().afterReply(record, note.readItem);
             }
         } else if (!record.empty() && record.front() == "255") {
-            logBrokenFrame(record);
+            // The read started again goes unlogged with its block when that is left out.
+            const platform::LeftOutWith restart(kBrokenBlockLines, !logBrokenBlock(data));
             if (FunctionCMD) FunctionCMD->ReadMotorParameter(1);
         }
         // A block without the start byte in front is dropped.

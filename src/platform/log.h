@@ -3,16 +3,10 @@
 
 #include <string>
 
-namespace kestrel::platform {
+#include "platform/log_detail.h"
+#include "platform/log_repeats.h"
 
-// What a line is about, so that the system log can file it at a fitting level and
-// leave out the chattiest kinds. Every kind still reaches stderr.
-enum class LogDetail {
-    Event,    // something happened: a port found, opened, a reply decoded
-    Problem,  // something went wrong: a port error, a file that cannot be read
-    Frame,    // one line per frame sent or received
-    Byte,     // one line per byte of a frame
-};
+namespace kestrel::platform {
 
 class Log {
 public:
@@ -20,9 +14,23 @@ public:
     virtual void write(const std::string& line) = 0;
     // A line of a known kind; logs that do not sort lines take it like any other.
     virtual void writeAs(const std::string& line, LogDetail) { write(line); }
-    // Writes out the lines a log holds back; a log that writes each line at once has
-    // nothing to do.
-    virtual void flush() {}
+
+    // Writes the notes of repeats left out whose second is over, then the lines the
+    // log holds back.
+    void flush();
+
+    // What this log holds back of lines that repeat too often (log_repeats.h).
+    LogRepeats& repeats() { return repeats_; }
+    // The time its repeat limit goes by; a test's log can stand still.
+    virtual LogRepeats::Clock::time_point now() const { return LogRepeats::Clock::now(); }
+
+protected:
+    // Writes out the lines the log holds back; a log that writes each line at once
+    // has nothing to do.
+    virtual void writeOut() {}
+
+private:
+    LogRepeats repeats_;
 };
 
 }  // namespace kestrel::platform

@@ -51,8 +51,10 @@ std::optional<std::string> Function::returnErrorCode(const ReplyRecord& record) 
     const std::size_t needed = requiredReplyElements(code);
     if (needed == 0) return "Null";
     if (record.size() < needed) {
-        platform::logAs(platform::LogDetail::Problem, "Reply with code {} ignored: {} elements, its layout needs {}",
-                        code, record.size(), needed);
+        // A noisy line can make such frames by the hundred: held to a few a second.
+        platform::logRepeated("Reply with code … ignored", platform::LogDetail::Problem,
+                              "Reply with code {} ignored: {} elements, its layout needs {}", code, record.size(),
+                              needed);
         return std::nullopt;
     }
 

@@ -106,8 +106,11 @@ std::optional<std::string> takeInReadReply(Function& decoder, const ReplyRecord&
     }
     decoder.OnlyReadFlag = "";
     setFieldText("StatusError_value", record[5]);
-    platform::logAs(platform::LogDetail::Problem, "Error={}", describeList(record));
-    platform::logLineAs(platform::LogDetail::Problem, "Read Error!");
+    // A noisy line can make such replies by the hundred: their two lines go through
+    // the repeat limit together.
+    if (platform::logRepeated("Error=", platform::LogDetail::Problem, "Error={}", describeList(record))) {
+        platform::logLineAs(platform::LogDetail::Problem, "Read Error!");
+    }
     return "Read Servo Setting Value Success";
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "protocol/diagnose_offer.h"
 #include "support/link_fixture.h"
 
@@ -177,6 +179,7 @@ TEST_F(ReplyDecoder, FramesTooShortForTheirLayoutAreIgnoredWithOneLogLine) {
     };
     for (const auto& frame : shortFrames) {
         fakes.log->lines.clear();
+        fakes.log->advance(std::chrono::seconds(1));  // one a second: none is held back
         receive(frame);
         EXPECT_EQ(fakes.log->lines.size(), 1u) << hexText(frame);
         EXPECT_NE(fakes.log->lines[0].find("ignored"), std::string::npos);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "protocol/parameter_map.h"
 #include "support/link_fixture.h"
 
@@ -101,27 +103,61 @@ TEST_F(ReceptionWhileCancelled, FramesAreIgnoredButTheNotConnectedNoticeStillCle
 
 using BrokenFrameLog = LinkFixture;
 
-TEST_F(BrokenFrameLog, LogsTheRecordAndEachIndex) {
-    receive({0xFF, 0x05, 0x90});
-    const std::string record = "ContentArray=(\n    255,\n    5,\n    144\n)";
-    EXPECT_EQ(fakes.log->lines[0], record);
-    EXPECT_EQ(fakes.log->lines[1], "out 0");
-    EXPECT_EQ(fakes.log->lines[4], record);
-    EXPECT_EQ(fakes.log->lines[5], "out 2");
+// The lines of the read that a broken block starts again: one per byte of its frame.
+const std::vector<std::string> kRestartLines = {"ff", "5", "91", "1", "fe"};
+
+Bytes noiseBlock(std::size_t size) {
+    Bytes noise(size, 0x55);
+    noise[0] = 0xFF;
+    return noise;
 }
 
-TEST_F(BrokenFrameLog, ALongNoisyBlockLogsItsRecordOnce) {
-    Bytes noise(4096, 0x55);
-    noise[0] = 0xFF;
-    receive(noise);
-    int records = 0, indexes = 0;
-    for (const auto& line : fakes.log->lines) {
-        records += line.rfind("ContentArray=", 0) == 0;
-        indexes += line.rfind("out ", 0) == 0;
+TEST_F(BrokenFrameLog, EachBlockIsOneLineOfItsBytesInHexCutAfter64) {
+    struct Case {
+        Bytes block;
+        std::string line;
+    };
+    std::string sixtyFour = "ff";
+    for (int i = 1; i < 64; ++i) sixtyFour += " 55";
+    const Case cases[] = {
+        {{0xFF, 0x05, 0x90}, "ContentArray=ff 05 90"},
+        {{0xFF, 0x05, 0x90, 0x01, 0xFE, 0xFF, 0x05, 0x90, 0x01, 0xFE}, "ContentArray=ff 05 90 01 fe ff 05 90 01 fe"},
+        {noiseBlock(64), "ContentArray=" + sixtyFour},
+        {noiseBlock(4096), "ContentArray=" + sixtyFour + " … and 4032 more bytes"},
+    };
+    for (const auto& c : cases) {
+        fakes.log->lines.clear();
+        fakes.log->advance(std::chrono::seconds(1));
+        receive(c.block);
+        std::vector<std::string> expected{c.line};
+        expected.insert(expected.end(), kRestartLines.begin(), kRestartLines.end());
+        EXPECT_EQ(fakes.log->lines, expected) << c.line;
+        EXPECT_EQ(takeFrames(), std::vector<Bytes>{kRestart});
     }
-    EXPECT_EQ(records, 1);
-    EXPECT_EQ(indexes, 4096);
-    EXPECT_EQ(takeFrames(), std::vector<Bytes>{kRestart});
+}
+
+// A noisy line breaks thousands of blocks a second. Each still starts the read chain
+// again, but the log writes a few of them a second and then says how many it left
+// out, with the lines of the reads they started.
+TEST_F(BrokenFrameLog, AFloodOfBrokenBlocksLogsAFewASecondAndThenHowManyWereLeftOut) {
+    constexpr std::size_t kBlocks = 1000;
+    for (std::size_t i = 0; i < kBlocks; ++i) receive(noiseBlock(4096));
+    EXPECT_EQ(takeFrames().size(), kBlocks) << "every block still starts the chain again";
+
+    std::size_t bytes = 0;
+    for (const auto& line : fakes.log->lines) bytes += line.size() + 1;
+    EXPECT_EQ(fakes.log->lines.size(), 5 * (1 + kRestartLines.size()));
+    EXPECT_LT(bytes, 2000u);
+
+    fakes.log->lines.clear();
+    fakes.log->advance(std::chrono::seconds(1));
+    fakes.log->flush();
+    EXPECT_EQ(fakes.log->lines, std::vector<std::string>{"995 more \"ContentArray\" lines left out, over 5 a second, "
+                                                         "and 4975 lines they led to"});
+
+    fakes.log->lines.clear();
+    receive({0xFF, 0x05, 0x90});
+    EXPECT_EQ(fakes.log->lines.front(), "ContentArray=ff 05 90") << "a new second logs again";
 }
 
 }  // namespace

@@ -65,6 +65,13 @@ public:
     void write(const std::string& line) override { lines.push_back(line); }
     bool contains(const std::string& line) const;
     std::vector<std::string> lines;
+
+    // The clock of the repeat limit stands still until the test moves it on.
+    LogRepeats::Clock::time_point now() const override { return now_; }
+    void advance(LogRepeats::Clock::duration by) { now_ += by; }
+
+private:
+    LogRepeats::Clock::time_point now_{};
 };
 
 class SmallStringsTable : public StringsTable {

@@ -106,7 +106,7 @@ void SystemLog::writeAs(const std::string& raw, LogDetail detail) {
     if (toSyslog_ && reachesSyslog(detail, level_)) sink_(syslogPriority(detail), line);
 }
 
-void SystemLog::flush() {
+void SystemLog::writeOut() {
     std::lock_guard guard(lock_);
     flushLocked();
 }

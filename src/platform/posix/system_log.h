@@ -25,10 +25,12 @@ public:
     ~SystemLog() override;
     void write(const std::string& line) override;
     void writeAs(const std::string& line, LogDetail detail) override;
-    void flush() override;
 
     // The stderr form of `line`, stamped with the current local time.
     static std::string stamped(const std::string& line);
+
+protected:
+    void writeOut() override;
 
 private:
     void flushLocked();

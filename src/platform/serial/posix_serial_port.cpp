@@ -44,8 +44,10 @@ InboxBound<PosixSerialPort::Event> PosixSerialPort::inboxBound(std::string name)
         return event.wholeFrame ? Shedding::Last : Shedding::First;
     };
     bound.episodeEnded = [name = std::move(name)](const DropEpisode& episode) {
-        logf("Serial port {}: {} received bytes dropped ({} blocks), the program fell behind the line", name,
-             episode.bytes, episode.items);
+        // Under a flood the inbox can fall behind and catch up many times a second.
+        logRepeated("Serial port … received bytes dropped", LogDetail::Event,
+                    "Serial port {}: {} received bytes dropped ({} blocks), the program fell behind the line", name,
+                    episode.bytes, episode.items);
     };
     return bound;
 }

@@ -1,0 +1,58 @@
+#include "platform/log_repeats.h"
+
+#include <fmt/format.h>
+
+namespace kestrel::platform {
+
+bool LogRepeats::admit(const std::string& name, LogDetail detail, Clock::time_point now, std::vector<Note>& notes) {
+    std::lock_guard guard(lock_);
+    auto it = kinds_.find(name);
+    if (it == kinds_.end()) it = kinds_.emplace(name, Kind{}).first;
+    Kind& kind = it->second;
+    kind.detail = detail;
+    endSecondIfOver(name, kind, now, notes);
+    if (!kind.secondStarted) kind.secondStarted = now;
+    if (kind.written < kPerSecond) {
+        ++kind.written;
+        return true;
+    }
+    ++kind.leftOut;
+    return false;
+}
+
+void LogRepeats::ledTo(const std::string& name) {
+    std::lock_guard guard(lock_);
+    if (auto it = kinds_.find(name); it != kinds_.end()) ++it->second.ledTo;
+}
+
+std::vector<LogRepeats::Note> LogRepeats::settle(Clock::time_point now) {
+    std::lock_guard guard(lock_);
+    std::vector<Note> notes;
+    for (auto& [name, kind] : kinds_) endSecondIfOver(name, kind, now, notes);
+    return notes;
+}
+
+std::optional<LogRepeats::Clock::time_point> LogRepeats::nextNoteDue() const {
+    std::lock_guard guard(lock_);
+    std::optional<Clock::time_point> due;
+    for (const auto& [name, kind] : kinds_) {
+        if (kind.leftOut == 0) continue;
+        const auto end = *kind.secondStarted + kSecond;
+        if (!due || end < *due) due = end;
+    }
+    return due;
+}
+
+void LogRepeats::endSecondIfOver(const std::string& name, Kind& kind, Clock::time_point now, std::vector<Note>& notes) {
+    if (!kind.secondStarted || now < *kind.secondStarted + kSecond) return;
+    if (kind.leftOut > 0) {
+        std::string line = fmt::format("{} more \"{}\" lines left out, over {} a second", kind.leftOut, name, kPerSecond);
+        if (kind.ledTo > 0) line += fmt::format(", and {} lines they led to", kind.ledTo);
+        notes.push_back({std::move(line), kind.detail});
+    }
+    const LogDetail detail = kind.detail;
+    kind = Kind{};
+    kind.detail = detail;
+}
+
+}  // namespace kestrel::platform
