@@ -18,6 +18,8 @@ public:
     // Writes the notes of repeats left out whose second is over, then the lines the
     // log holds back.
     void flush();
+    // The same at the end of the program, with the notes of seconds not over yet.
+    void finish();
 
     // What this log holds back of lines that repeat too often (log_repeats.h).
     LogRepeats& repeats() { return repeats_; }
@@ -30,6 +32,8 @@ protected:
     virtual void writeOut() {}
 
 private:
+    void writeNotesDueBy(LogRepeats::Clock::time_point time);
+
     LogRepeats repeats_;
 };
 

@@ -46,8 +46,10 @@ std::optional<LogRepeats::Clock::time_point> LogRepeats::nextNoteDue() const {
 void LogRepeats::endSecondIfOver(const std::string& name, Kind& kind, Clock::time_point now, std::vector<Note>& notes) {
     if (!kind.secondStarted || now < *kind.secondStarted + kSecond) return;
     if (kind.leftOut > 0) {
-        std::string line = fmt::format("{} more \"{}\" lines left out, over {} a second", kind.leftOut, name, kPerSecond);
-        if (kind.ledTo > 0) line += fmt::format(", and {} lines they led to", kind.ledTo);
+        const auto lines = [](std::size_t n) { return n == 1 ? "line" : "lines"; };
+        std::string line = fmt::format("{} more \"{}\" {} left out, over {} a second", kind.leftOut, name,
+                                       lines(kind.leftOut), kPerSecond);
+        if (kind.ledTo > 0) line += fmt::format(", and {} {} they led to", kind.ledTo, lines(kind.ledTo));
         notes.push_back({std::move(line), kind.detail});
     }
     const LogDetail detail = kind.detail;

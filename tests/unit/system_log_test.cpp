@@ -187,6 +187,25 @@ TEST(SystemLog, HeldLinesReachStderrInOrderOnFlushAProblemLineAtOnceAndTheRestAt
     EXPECT_EQ(count("] first\n"), 1u) << "nothing is written twice";
 }
 
+// The repeat limit stands before the log: syslog gets no more of a flood than stderr,
+// and the count of what was left out reaches both, at the latest when the log goes.
+TEST(SystemLog, RepeatedLinesReachStderrAndSyslogAFewTimesAndTheCountWhenTheLogGoes) {
+    syslogged.clear();
+    CapturedStderr captured;
+    services().log = std::make_shared<SystemLog>(true, SyslogLevel::Normal, &recordSyslog);
+    for (int i = 0; i < 100; ++i) logRepeated("ContentArray", LogDetail::Frame, "ContentArray=ff {:02x}", i);
+    resetServices();
+
+    const std::string note = "95 more \"ContentArray\" lines left out, over 5 a second";
+    std::vector<std::string> toSyslog;
+    for (const auto& [priority, line] : syslogged) toSyslog.push_back(line);
+    EXPECT_EQ(toSyslog, (std::vector<std::string>{"ContentArray=ff 00", "ContentArray=ff 01", "ContentArray=ff 02",
+                                                  "ContentArray=ff 03", "ContentArray=ff 04", note}));
+    const std::string out = captured.text();
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 6) << out;
+    EXPECT_NE(out.find("] " + note + "\n"), std::string::npos) << out;
+}
+
 TEST(SystemLog, APortNameWithANewlineWritesOneLine) {
     const std::string out = stderrOf("Find Serial port usb-line1\nline2");
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;

@@ -81,7 +81,7 @@ SystemLog::SystemLog(bool toSyslog, SyslogLevel level, SyslogSink sink)
 }
 
 SystemLog::~SystemLog() {
-    flush();
+    finish();
     if (toSyslog_ && sink_ == &sendToSyslog) closelog();
 }
 
