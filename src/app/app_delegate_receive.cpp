@@ -63,13 +63,13 @@ int readItemBeforeDecoding(const protocol::ReplyRecord& record) {
 }  // namespace
 
 void AppDelegate::serialPortDidReceiveData(platform::SerialPort&, const std::vector<std::uint8_t>& data) {
-    protocol::ReplyRecord record;
-    record.reserve(data.size());
-    for (std::uint8_t byte : data) record.push_back(std::to_string(byte));
-
     ReceivedBlock note{data};
-    note.wholeFrame = protocol::isWholeFrame(record);
+    note.wholeFrame = protocol::isWholeFrame(data);
     note.handled = CancelConnectFlag == "";
+    // Only a whole frame's record is read (by the monitor and the decoder): the long
+    // blocks of a noisy line never become one.
+    const protocol::ReplyRecord record =
+        note.handled && note.wholeFrame ? protocol::replyRecordOf(data) : protocol::ReplyRecord{};
     if (note.handled && note.wholeFrame) note.readItem = readItemBeforeDecoding(record);
     notifyLinkObservers([&](LinkObserver& observer) { observer.blockReceived(note); });
 
@@ -81,7 +81,7 @@ void AppDelegate::serialPortDidReceiveData(platform::SerialPort&, const std::vec
                 noteSettingRead(record, returnSTR);
                 note.endedConnectionChain = connectionPositionRead().afterReply(record, note.readItem);
             }
-        } else if (!record.empty() && record.front() == "255") {
+        } else if (!data.empty() && data.front() == protocol::kFrameStart) {
             // The read started again goes unlogged with its block when that is left out.
             const platform::LeftOutWith restart(kBrokenBlockLines, !logBrokenBlock(data));
             if (FunctionCMD) FunctionCMD->ReadMotorParameter(1);

@@ -68,8 +68,8 @@ std::optional<protocol::ReplyRecord> ServoLink::takeAnswer(std::uint8_t code) {
             fail(ExitStatus::ServoCount, platform::localized("Not_connect") +
                                              ": the controller reports that no servo is connected");
         }
+        if (!protocol::isWholeFrame(block) || block.size() <= protocol::kFrameCodeIndex) continue;
         const protocol::ReplyRecord record = protocol::replyRecordOf(block);
-        if (!protocol::isWholeFrame(record) || record.size() <= protocol::kFrameCodeIndex) continue;
         const std::string& replyCode = record[protocol::kFrameCodeIndex];
         if (record.size() < protocol::requiredReplyElements(replyCode)) continue;  // too short to read
         if (replyCode == std::to_string(protocol::command::ErrorMessage)) {

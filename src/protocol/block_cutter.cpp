@@ -1,8 +1,10 @@
 #include "protocol/block_cutter.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "protocol/mcu_contract.h"
+#include "protocol/reply_frame.h"
 
 namespace kestrel::protocol {
 
@@ -29,6 +31,11 @@ BlockCutter::Candidate BlockCutter::candidateAt(std::size_t at) const {
 void BlockCutter::cut(std::vector<Block>& blocks, bool idle) {
     // Each byte is judged once: noiseEnd_ only moves forward over what is noise.
     while (noiseEnd_ < pending_.size()) {
+        if (pending_[noiseEnd_] != kFrameStart) {
+            skipToStartByte();
+            if (noiseEnd_ >= kMaxNoiseBlock) blocks.push_back(take(noiseEnd_));
+            continue;
+        }
         const Candidate candidate = candidateAt(noiseEnd_);
         if (candidate == Candidate::Unfinished && !idle) break;  // the rest of the frame is on its way
         if (candidate == Candidate::Whole) {
@@ -42,10 +49,16 @@ void BlockCutter::cut(std::vector<Block>& blocks, bool idle) {
     }
 }
 
-bool BlockCutter::isWholeFrame(const Block& block) const {
-    return block.size() >= kMinFrameLength && block.front() == kFrameStart && block.back() == kFrameEnd &&
-           block[kFrameLengthIndex] == block.size();
+void BlockCutter::skipToStartByte() {
+    // A byte other than the start byte begins no frame, whatever follows it: the run up
+    // to the next start byte (or to the noise block size) is noise in one step.
+    const std::size_t limit = std::min(pending_.size(), kMaxNoiseBlock);
+    const auto* from = pending_.data() + noiseEnd_;
+    const auto* start = static_cast<const std::uint8_t*>(std::memchr(from, kFrameStart, limit - noiseEnd_));
+    noiseEnd_ = start ? static_cast<std::size_t>(start - pending_.data()) : limit;
 }
+
+bool BlockCutter::isWholeFrame(const Block& block) const { return protocol::isWholeFrame(block); }
 
 std::optional<std::chrono::milliseconds> BlockCutter::idleTimeout() const {
     if (pending_.empty()) return std::nullopt;

@@ -67,6 +67,8 @@ private:
     // Moves noiseEnd_ over the noise and cuts off the blocks that are complete. With
     // `idle`, a frame still waiting for bytes is noise: none will come in time.
     void cut(std::vector<Block>& blocks, bool idle);
+    // Moves noiseEnd_ from a byte that is not the start byte to the next one that is.
+    void skipToStartByte();
     Block take(std::size_t count);
 
     Block pending_;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "protocol/leading_integer.h"
+#include "protocol/mcu_contract.h"
 
 namespace kestrel::protocol {
 
@@ -13,10 +13,10 @@ ReplyRecord replyRecordOf(const std::vector<std::uint8_t>& block) {
     return record;
 }
 
-bool isWholeFrame(const ReplyRecord& record) {
-    if (record.empty() || record.front() != "255") return false;
-    if (record.back() != "254") return false;
-    return leadingInt64(record[1]) == static_cast<std::int64_t>(record.size());
+bool isWholeFrame(const std::vector<std::uint8_t>& block) {
+    if (block.empty() || block.front() != kFrameStart) return false;
+    if (block.back() != kFrameEnd) return false;
+    return block[kFrameLengthIndex] == block.size();
 }
 
 }  // namespace kestrel::protocol

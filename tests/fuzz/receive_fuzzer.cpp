@@ -2,6 +2,7 @@
 // decoder behind it. The input is a sequence of blocks, each a length byte followed by
 // up to that many bytes; the first byte also picks the state the link starts in.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -67,6 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     link.port->written.clear();
     link.fakes.log->lines.clear();
+    // Each input starts a new second of the log's repeat limit, so its broken blocks
+    // are logged again rather than only counted.
+    link.fakes.log->advance(std::chrono::seconds(1));
     link.fakes.alerts->shown.clear();
     return 0;
 }

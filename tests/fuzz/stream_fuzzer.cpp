@@ -9,9 +9,14 @@
 //   - the inbox never holds more than its bound, hands over what it did not shed in
 //     order, and sheds nothing while it has room;
 //   - every whole frame handed over reaches the receive monitor, when it listens;
-//   - the handler sends no more frames than it was handed blocks.
+//   - the handler sends no more frames than it was handed blocks;
+//   - the log stays bounded: no line longer than a frame's record, and no more than a
+//     few broken-block lines in any second of line time.
 // The first two bytes pick the state the program is in (flags, the chosen port, which
-// views exist); the rest is a list of operations, see run().
+// views exist); the rest is a list of operations, see run(). The line's time is
+// simulated: a read takes as long as its bytes take at 115200 baud, an idle gap as
+// long as it says, and the log's clock follows it, so the log's repeat limit sees the
+// line's own pace. Nothing waits for real.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +34,7 @@
 #include "platform/fakes/fakes.h"
 #include "platform/main_thread_gate.h"
 #include "platform/serial/main_thread_inbox.h"
+#include "platform/text_format.h"
 #include "protocol/block_cutter.h"
 #include "protocol/function.h"
 #include "protocol/mcu_contract.h"
@@ -71,6 +77,18 @@ static_assert(protocol::BlockCutter::kUnfinishedFrameIdle <= kLongGap);
 constexpr std::size_t kInboxItems = 24;
 constexpr std::size_t kInboxBytes = 4096;
 
+// An input stops sending once this much has gone over the line: four times the noise
+// block size, so that long noise is cut at that size again and again, while every
+// input runs in milliseconds however many runs of 4 KB its operations ask for.
+constexpr std::size_t kMaxLineBytes = 4 * protocol::BlockCutter::kMaxNoiseBlock;
+
+// The time one byte takes on the line (start bit, 8 data bits, stop bit).
+constexpr std::chrono::nanoseconds kByteTime{1'000'000'000LL * 10 / protocol::kBaudRate};
+
+// No log line is longer than the record of the longest frame (50 elements of at most
+// 3 digits, written as a list) with a little text around it.
+constexpr std::size_t kMaxLogLine = 1024;
+
 class ManualLoop : public platform::serial::MainThreadExecutor {
 public:
     void post(std::function<void()> task) override { tasks_.push_back(std::move(task)); }
@@ -88,9 +106,14 @@ private:
 
 bool wholeFrame(const Block& block) { return protocol::BlockCutter().isWholeFrame(block); }
 
+// The reference model and the checks are not what the fuzzer should steer by: they
+// are left out of its coverage, which also spares their per-byte loops the cost of
+// the coverage hooks.
+#define NOT_STEERING __attribute__((no_sanitize("coverage")))
+
 // The blocks a plain reading of one stretch of the line (between two idle gaps that
 // let everything out) gives: whole frames, and the noise between them.
-void referenceCut(const Block& stretch, std::vector<Block>& out) {
+NOT_STEERING void referenceCut(const Block& stretch, std::vector<Block>& out) {
     using namespace protocol;
     const auto wholeAt = [&](std::size_t at) {
         if (stretch[at] != kFrameStart || at + kFrameLengthIndex >= stretch.size()) return std::size_t{0};
@@ -116,7 +139,7 @@ void referenceCut(const Block& stretch, std::vector<Block>& out) {
     cutNoise(stretch.size());
 }
 
-std::string monitorText(const Block& block) {
+NOT_STEERING std::string monitorText(const Block& block) {
     std::string text = "RX:";
     for (auto byte : block) text += fmt::format(" {}", byte);
     for (auto byte : block) text += fmt::format(" {:02x}", byte);
@@ -155,6 +178,19 @@ struct Link {
         port->written.clear();
     }
 
+    // Everything the input made goes again: a run that frees what it allocated gives
+    // libFuzzer no reason to run it a second time looking for a leak.
+    void endState() {
+        app::resetProgramState();
+        fakes.timers->advance(3600);  // what is still due finds the program gone
+        fakes.log->finish();
+        fakes.log->advance(std::chrono::hours(1));  // the next input starts a new second
+        fakes.log->lines = {};
+        fakes.alerts->shown = {};
+        fakes.pause->pauses = {};
+        port->written = {};
+    }
+
     platform::fakes::FakeServices fakes;
     std::shared_ptr<platform::fakes::FakeSerialPort> port;
 };
@@ -164,6 +200,49 @@ struct Parcel {
     bool whole = false;
 };
 
+// The line's time, simulated: the program's timers and the log's clock go with it.
+class LineTime {
+public:
+    explicit LineTime(platform::fakes::FakeServices& fakes) : fakes_(fakes) {}
+
+    void pass(std::chrono::nanoseconds time) {
+        fakes_.log->advance(time);
+        fakes_.timers->advance(std::chrono::duration<double>(time).count());
+        elapsed_ += time;
+    }
+    std::chrono::nanoseconds elapsed() const { return elapsed_; }
+
+private:
+    platform::fakes::FakeServices& fakes_;
+    std::chrono::nanoseconds elapsed_{0};
+};
+
+// Checks what the log took in: each turn of the main loop ends, as in the program,
+// with the log written out.
+class LogWatch {
+public:
+    LogWatch(platform::fakes::CapturedLog& log, const LineTime& time)
+        : log_(log), time_(time), checked_(log.lines.size()) {}
+
+    NOT_STEERING void turnEnded() {
+        log_.flush();
+        for (; checked_ < log_.lines.size(); ++checked_) {
+            const std::string& line = log_.lines[checked_];
+            STREAM_CHECK(line.size() <= kMaxLogLine, "a log line of {} bytes: {:.60}", line.size(), line);
+            if (line.rfind("ContentArray=", 0) == 0) ++brokenBlockLines_;
+        }
+        const auto seconds = static_cast<std::size_t>(time_.elapsed() / std::chrono::seconds(1));
+        STREAM_CHECK(brokenBlockLines_ <= platform::LogRepeats::kPerSecond * (seconds + 1),
+                     "{} broken-block lines in {} s of line time", brokenBlockLines_, seconds);
+    }
+
+private:
+    platform::fakes::CapturedLog& log_;
+    const LineTime& time_;
+    std::size_t checked_;
+    std::size_t brokenBlockLines_ = 0;
+};
+
 // Runs one input: the stream, the gaps and the alerts it describes.
 void run(Link& link, const std::uint8_t* data, std::size_t size) {
     ManualLoop loop;
@@ -171,6 +250,8 @@ void run(Link& link, const std::uint8_t* data, std::size_t size) {
     std::vector<Block> cut, delivered, expected;
     Block sent, stretch;
     std::size_t flushes = 0;
+    LineTime time(link.fakes);
+    LogWatch logWatch(*link.fakes.log, time);
 
     const bool monitorListens = state::CancelConnectFlag == std::optional<std::string>("") &&
                                 state::ObjectDictionaryArray.find("RXcmd") != nullptr;
@@ -204,11 +285,13 @@ void run(Link& link, const std::uint8_t* data, std::size_t size) {
     };
     const auto feed = [&](const Block& bytes) {
         if (bytes.empty()) return;
+        time.pass(kByteTime * static_cast<long>(bytes.size()));
         sent.insert(sent.end(), bytes.begin(), bytes.end());
         stretch.insert(stretch.end(), bytes.begin(), bytes.end());
         handOn(cutter.feed(bytes.data(), bytes.size()));
     };
     const auto idle = [&](std::chrono::milliseconds gap) {
+        time.pass(gap);
         const auto timeout = cutter.idleTimeout();
         if (timeout && *timeout > gap) return;  // the reader's poll() has not timed out
         if (timeout) {
@@ -221,7 +304,7 @@ void run(Link& link, const std::uint8_t* data, std::size_t size) {
     };
 
     std::optional<platform::MainThreadGate::BusyScope> alert;
-    for (std::size_t at = 0; at < size;) {
+    for (std::size_t at = 0; at < size && sent.size() < kMaxLineBytes;) {
         const std::uint8_t op = data[at++];
         const std::size_t left = size - at;
         if (op < 0x40) {  // one read of up to 64 bytes as they stand
@@ -230,7 +313,8 @@ void run(Link& link, const std::uint8_t* data, std::size_t size) {
             at += count;
         } else if (op < 0x80) {  // a run of one byte value, up to 4 KB in one read
             if (left < 1) break;
-            feed(Block(static_cast<std::size_t>((op & 0x3F) + 1) * 64, data[at++]));
+            const std::size_t length = static_cast<std::size_t>((op & 0x3F) + 1) * 64;
+            feed(Block(std::min(length, kMaxLineBytes - sent.size()), data[at++]));
         } else if (op < 0xC0) {  // a whole frame: length, code and parameters from the input
             const std::size_t length = protocol::kMinFrameLength + (op & 0x3F) % (protocol::kMaxFrameLength - 2);
             if (left < length - 2) break;
@@ -248,11 +332,13 @@ void run(Link& link, const std::uint8_t* data, std::size_t size) {
             else alert.emplace();
         }
         loop.runAll();
+        logWatch.turnEnded();
     }
     idle(kLongGap);
     alert.reset();
     loop.runAll();
     loop.runAll();
+    logWatch.turnEnded();
 
     Block joined;
     for (const auto& block : cut) joined.insert(joined.end(), block.begin(), block.end());
@@ -283,8 +369,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) return 0;
     link.startState(data[0], data[1]);
     run(link, data + 2, size - 2);
-    link.fakes.log->lines.clear();
-    link.fakes.alerts->shown.clear();
-    link.fakes.pause->pauses.clear();
+    link.endState();
     return 0;
 }
