@@ -1,28 +1,14 @@
 # The real program as a user runs it, for the GUI benchmarks: Kestrel under Xvfb with
 # its real window, log, hot-plug watch and run loop, connected to kestrel-sim
 # --wire-time through the port settings dialog. Sourced; sets KESTREL (the process)
-# and WINDOW (its main window), and cleans up on exit.
-#   ROOT: the checkout; BIN: where the programs are (ROOT/build/bin by default)
-BIN=${BIN:-$ROOT/build/bin}
-source "$ROOT/scripts/x11_session.sh"
-SESSION=$(mktemp -d /tmp/kestrel-gui-bench.XXXXXX)
-export XDG_RUNTIME_DIR=$SESSION/runtime XDG_CONFIG_HOME=$SESSION/config XDG_DATA_HOME=$SESSION/data
-export XDG_CACHE_HOME=$SESSION/cache DBUS_SESSION_BUS_ADDRESS="unix:path=$SESSION/no-session-bus"
-export QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY SESSION_MANAGER
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-mkdir -p "$SESSION/ports"
-start_xvfb || exit 1
+# and WINDOW (its main window), and cleans up on exit. The session is gui_env.sh's.
+source "$ROOT/bench/gui_env.sh"
 KESTREL=
 "$BIN/kestrel-sim" --wire-time --link "$SESSION/ports/usb-kestrel-sim" 2>"$SESSION/sim.log" &
 SIM=$!
-trap '[ -n "$KESTREL" ] && kill $KESTREL 2>/dev/null; kill $SIM 2>/dev/null; stop_xvfb; rm -rf "$SESSION"' EXIT
+trap '[ -n "$KESTREL" ] && kill $KESTREL 2>/dev/null; kill $SIM 2>/dev/null; stop_gui_env' EXIT
 wait_for_log "$SESSION/sim.log" '^LINK ' 20 || exit 1
-"$BIN/kestrel" --port-dir "$SESSION/ports" --lang en >"$SESSION/stdout" 2>"$SESSION/log" &
-KESTREL=$!
-WINDOW=$(kestrel_window) || { echo "Kestrel's window did not appear" >&2; exit 1; }
-wait_for_log "$SESSION/log" 'Find Serial port usb-kestrel-sim' 30 || exit 1
-connect_with_keys "$WINDOW" || exit 1
+connect_kestrel usb-kestrel-sim || exit 1
 # Connected once the chain has read every item and the position after it.
 wait_for_log "$SESSION/sim.log" '^RX ff 04 97 fe$' 60 || { echo "the read chain did not end" >&2; exit 1; }
 # The pointer is parked off the window so that no hover help or repaint follows it.

@@ -10,10 +10,8 @@
 //   mix (the default): the soak benchmark's mix, valid replies among the noise;
 //   random: random bytes only.
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -24,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "noise_mix.h"
+#include "noisy_line.h"
 
 using namespace kestrel::bench;
 using Clock = std::chrono::steady_clock;
@@ -117,13 +115,9 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: kestrel-line-flood --link PATH [--seconds N] [--noise mix|random] [--baud]\n");
         return 2;
     }
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-        std::fprintf(stderr, "kestrel-line-flood: no pseudo-terminal: %s\n", std::strerror(errno));
-        return 1;
-    }
-    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-    const std::string device = ptsname(master);
+    std::string device;
+    const int master = openLine("kestrel-line-flood", device);
+    if (master < 0) return 1;
     ::unlink(options.link.c_str());
     if (::symlink(device.c_str(), options.link.c_str()) != 0) {
         std::fprintf(stderr, "kestrel-line-flood: cannot link %s: %s\n", options.link.c_str(), std::strerror(errno));

@@ -13,9 +13,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include <fcntl.h>
 #include <poll.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -29,7 +27,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "noise_mix.h"
+#include "noisy_line.h"
 #include "app/app_delegate.h"
 #include "platform/fakes/fakes.h"
 #include "platform/services.h"
@@ -111,13 +109,9 @@ int main(int argc, char* argv[]) {
         else durationSeconds = std::max(1, std::atoi(argv[i]));
     }
 
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-        std::fprintf(stderr, "kestrel-soak-bench: no pseudo-terminal: %s\n", std::strerror(errno));
-        return 1;
-    }
-    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-    const std::string slave = ptsname(master);
+    std::string slave;
+    const int master = openLine("kestrel-soak-bench", slave);
+    if (master < 0) return 1;
 
     platform::resetServices();  // pauses and alerts answered at once
     auto log = std::make_shared<CountingLog>();

@@ -1,16 +1,21 @@
 #pragma once
-// The noise of a hostile line, shared by the benchmarks that feed one to Kestrel's
-// receive path through a pseudo-terminal: valid read replies, replies split over two
-// writes or joined to the next, random bytes, long runs of FF, FE and 00, and 4 KB
-// bursts. The same seed gives the same noise, run after run.
+// What the benchmarks that feed a hostile line to Kestrel's receive path share: the
+// pseudo-terminal the line runs on, and its noise: valid read replies, replies split
+// over two writes or joined to the next, random bytes, long runs of FF, FE and 00, and
+// 4 KB bursts. The same seed gives the same noise, run after run.
 
+#include <fcntl.h>
 #include <poll.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "protocol/mcu_contract.h"
@@ -70,6 +75,20 @@ private:
     }
     std::mt19937 random_{20261218};
 };
+
+// Opens a pseudo-terminal for the line: its master side, non-blocking, and in
+// `device` the path of the side the program opens. -1, said on stderr, when there is none.
+inline int openLine(const char* program, std::string& device) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        std::fprintf(stderr, "%s: no pseudo-terminal: %s\n", program, std::strerror(errno));
+        if (master >= 0) ::close(master);
+        return -1;
+    }
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    device = ptsname(master);
+    return master;
+}
 
 // Writes all of `bytes` to a non-blocking descriptor, waiting while it is full.
 inline bool writeAll(int fd, const Bytes& bytes) {
