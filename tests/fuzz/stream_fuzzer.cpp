@@ -265,12 +265,12 @@ void run(Link& link, const std::uint8_t* data, std::size_t size) {
     auto inbox = platform::serial::MainThreadInbox<Parcel>::create(
         loop,
         [&](Parcel& parcel) {
-            delivered.push_back(parcel.data);
             app::appdelegate->serialPortDidReceiveData(*link.port, parcel.data);
             if (parcel.whole && monitorListens) {
                 STREAM_CHECK(state::ObjectDictionaryArray.find("RXcmd")->text() == monitorText(parcel.data),
                              "a whole frame of {} bytes did not reach the receive monitor", parcel.data.size());
             }
+            delivered.push_back(std::move(parcel.data));  // handled: kept for the checks at the end
         },
         bound);
 
