@@ -4,13 +4,13 @@
 
 namespace kestrel::platform {
 
-bool LogRepeats::admit(const std::string& name, LogDetail detail, Clock::time_point now, std::vector<Note>& notes) {
+bool LogRepeats::admit(std::string_view name, LogDetail detail, Clock::time_point now, std::vector<Note>& notes) {
     std::lock_guard guard(lock_);
     auto it = kinds_.find(name);
-    if (it == kinds_.end()) it = kinds_.emplace(name, Kind{}).first;
+    if (it == kinds_.end()) it = kinds_.emplace(std::string(name), Kind{}).first;
     Kind& kind = it->second;
     kind.detail = detail;
-    endSecondIfOver(name, kind, now, notes);
+    endSecondIfOver(it->first, kind, now, notes);
     if (!kind.secondStarted) kind.secondStarted = now;
     if (kind.written < kPerSecond) {
         ++kind.written;
@@ -20,7 +20,7 @@ bool LogRepeats::admit(const std::string& name, LogDetail detail, Clock::time_po
     return false;
 }
 
-void LogRepeats::ledTo(const std::string& name) {
+void LogRepeats::ledTo(std::string_view name) {
     std::lock_guard guard(lock_);
     if (auto it = kinds_.find(name); it != kinds_.end()) ++it->second.ledTo;
 }

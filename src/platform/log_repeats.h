@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/log_detail.h"
@@ -40,10 +41,10 @@ public:
     // Whether a line of `kind` (filed at `detail`) may be written at `now`. Before
     // the answer, the note of the kind's last second goes to `notes` when that
     // second is over and it left lines out.
-    bool admit(const std::string& kind, LogDetail detail, Clock::time_point now, std::vector<Note>& notes);
+    bool admit(std::string_view kind, LogDetail detail, Clock::time_point now, std::vector<Note>& notes);
 
     // A line that a left-out line of `kind` led to was left out with it.
-    void ledTo(const std::string& kind);
+    void ledTo(std::string_view kind);
 
     // The notes of every second that is over by `now` and left lines out.
     std::vector<Note> settle(Clock::time_point now);

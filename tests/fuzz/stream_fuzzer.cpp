@@ -15,8 +15,8 @@
 // The first two bytes pick the state the program is in (flags, the chosen port, which
 // views exist); the rest is a list of operations, see run(). The line's time is
 // simulated: a read takes as long as its bytes take at 115200 baud, an idle gap as
-// long as it says, and the log's clock follows it, so the log's repeat limit sees the
-// line's own pace. Nothing waits for real.
+// long as it says, and the program's timers and the log's clock follow it, so that the
+// log's repeat limit sees the line's own pace. Nothing waits for real.
 
 #include <cstddef>
 #include <cstdint>
