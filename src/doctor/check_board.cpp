@@ -38,10 +38,10 @@ struct Answer {
 
 Answer judge(const std::vector<std::uint8_t>& block) {
     if (block.size() == 1 && block[0] == protocol::kNotConnectedNotice) return {Answer::Kind::NotConnected, {}};
-    auto record = protocol::replyRecordOf(block);
     // Broken blocks and frames too short for their code's layout are passed over, as
     // the program's own reception passes them over.
-    if (!protocol::isWholeFrame(record) || record.size() <= protocol::kFrameCodeIndex) return {};
+    if (!protocol::isWholeFrame(block) || block.size() <= protocol::kFrameCodeIndex) return {};
+    auto record = protocol::replyRecordOf(block);
     const std::size_t needed = protocol::requiredReplyElements(record[protocol::kFrameCodeIndex]);
     if (needed == 0 || record.size() < needed) return {};
     if (record[protocol::kFrameCodeIndex] == std::to_string(protocol::command::ErrorMessage)) {
