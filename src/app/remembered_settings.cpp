@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <sstream>
+#include <vector>
 
 #include "app/resource_paths.h"
 #include "platform/services.h"
@@ -17,6 +19,9 @@ constexpr int kMaxMonitorRate = 1000;
 constexpr const char* kMonitorWindowKey = "monitor/windowSeconds";
 constexpr int kMaxMonitorWindowSeconds = 3600;
 constexpr const char* kWindowsGroup = "windows";
+constexpr const char* kCheckupPlanKey = "checkup/plan";
+constexpr const char* kHeaderFolderKey = "tools/headerFolder";
+constexpr std::size_t kMaxFolderLength = 4096;
 
 // A whole number written by this program: digits only, within [low, high].
 std::optional<int> boundedNumber(const std::optional<std::string>& text, int low, int high) {
@@ -33,11 +38,30 @@ bool isPlainName(const std::string& name) {
     });
 }
 
+// "low high steps hold": four whole numbers, one blank between each.
+std::string planText(const RememberedPlan& plan) {
+    return std::to_string(plan.low) + " " + std::to_string(plan.high) + " " + std::to_string(plan.steps) + " " +
+           std::to_string(plan.holdTenths);
+}
+
+std::optional<RememberedPlan> planFromText(const std::string& text) {
+    if (text.size() > 32) return std::nullopt;
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) words.push_back(word);
+    if (words.size() != 4) return std::nullopt;
+    const auto low = boundedNumber(words[0], 0, 1023), high = boundedNumber(words[1], 0, 1023);
+    const auto steps = boundedNumber(words[2], 2, 64), hold = boundedNumber(words[3], 0, 6000);
+    if (!low || !high || !steps || !hold || *low >= *high) return std::nullopt;
+    return RememberedPlan{*low, *high, *steps, *hold};
+}
+
 }  // namespace
 
 std::vector<std::string> RememberedSettings::groups() {
     std::vector<std::string> groups;
-    for (const char* key : {kLastPortKey, kLanguageKey, kMonitorRateKey, kMonitorWindowKey, kWindowsGroup}) {
+    for (const char* key : {kLastPortKey, kLanguageKey, kMonitorRateKey, kMonitorWindowKey, kCheckupPlanKey,
+                             kHeaderFolderKey, kWindowsGroup}) {
         const std::string group = std::string(key).substr(0, std::string(key).find('/'));
         if (std::find(groups.begin(), groups.end(), group) == groups.end()) groups.push_back(group);
     }
@@ -81,6 +105,25 @@ std::optional<int> RememberedSettings::monitorWindowSeconds() const {
 void RememberedSettings::setMonitorWindowSeconds(int seconds) {
     store_.setValue(kMonitorWindowKey, std::to_string(std::clamp(seconds, 1, kMaxMonitorWindowSeconds)));
 }
+
+std::optional<RememberedPlan> RememberedSettings::checkupPlan() const {
+    const auto text = store_.value(kCheckupPlanKey);
+    return text ? planFromText(*text) : std::nullopt;
+}
+
+void RememberedSettings::setCheckupPlan(const RememberedPlan& plan) { store_.setValue(kCheckupPlanKey, planText(plan)); }
+
+std::optional<std::string> RememberedSettings::headerFolder() const {
+    auto folder = store_.value(kHeaderFolderKey);
+    // A path as the folder panel gives it: absolute, of a sensible length.
+    if (!folder || folder->empty() || folder->front() != '/' || folder->size() > kMaxFolderLength ||
+        folder->find('\0') != std::string::npos) {
+        return std::nullopt;
+    }
+    return folder;
+}
+
+void RememberedSettings::setHeaderFolder(const std::string& folder) { store_.setValue(kHeaderFolderKey, folder); }
 
 std::optional<std::string> RememberedSettings::windowPlace(const std::string& window) const {
     if (!isPlainName(window)) return std::nullopt;

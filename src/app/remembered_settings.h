@@ -1,7 +1,8 @@
 #pragma once
 // What Kestrel remembers between runs, on top of the platform's settings store: the
-// last port that opened, the language override, and for the live monitor its sample
-// rate and the places of its windows. Every value read back is checked; a value that
+// last port that opened, the language override, the live monitor's sample rate and
+// time window, the check-up plan, the header browser's folder and the places of the
+// windows. Every value read back is checked; a value that
 // does not fit is no value, so a hand-edited or damaged file never misleads.
 
 #include <optional>
@@ -11,6 +12,16 @@
 #include "platform/settings_store.h"
 
 namespace kestrel::app {
+
+// The check-up plan as the user last set it, in the plan form's own units.
+struct RememberedPlan {
+    int low = 0;         // lowest position the sweep may use, 0..1023
+    int high = 0;        // highest, above `low`, 0..1023
+    int steps = 0;       // step positions, 2..64
+    int holdTenths = 0;  // the hold time in tenths of a second, 0..6000
+
+    bool operator==(const RememberedPlan&) const = default;
+};
 
 class RememberedSettings {
 public:
@@ -37,6 +48,14 @@ public:
     // The time window the live monitor's plots show, in seconds (1 to 3600).
     std::optional<int> monitorWindowSeconds() const;
     void setMonitorWindowSeconds(int seconds);
+
+    // The check-up window's plan.
+    std::optional<RememberedPlan> checkupPlan() const;
+    void setCheckupPlan(const RememberedPlan& plan);
+
+    // The folder the header browser showed last (an absolute path).
+    std::optional<std::string> headerFolder() const;
+    void setHeaderFolder(const std::string& folder);
 
     // A window's place and size as its owner saved it (for Qt windows, the base64 of
     // saveGeometry()); `window` names the window ("monitor", "packet-log").

@@ -27,6 +27,7 @@
 #include "app/snapshot_context.h"
 #include "app/snapshot_fields.h"
 #include "app/snapshot_list_model.h"
+#include "app/window_places.h"
 #include "platform/alert.h"
 #include "platform/services.h"
 #include "platform/text_format.h"
@@ -168,6 +169,7 @@ SnapshotsWindow* SnapshotsWindow::open(SavedData& savedData, std::shared_ptr<pla
     SnapshotContext* context = savedData.managedObjectContext();
     if (!context) return nullptr;
     auto* window = new SnapshotsWindow(savedData, *context, std::move(panels), parent);
+    placeAndRemember(*window, "snapshots", [parent](QWidget& shown) { placeOver(shown, *parent); }, parent);
     window->show();
     return window;
 }

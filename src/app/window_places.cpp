@@ -1,6 +1,7 @@
 #include "app/window_places.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -14,6 +15,10 @@
 
 namespace kestrel::app {
 namespace {
+
+// A window being dragged or resized moves many times a second; its place is written
+// once it has been still this long.
+constexpr int kSettleMs = 500;
 
 // Opens `window` to the right of the editor, where it hides none of it; keepOnScreen
 // then pulls it back as far as the screen leaves no room there.
@@ -80,24 +85,40 @@ void fitOnScreenNow(QWidget& window, const QWidget* near) {
     if (placed.topLeft() != window.frameGeometry().topLeft()) window.move(placed.topLeft());
 }
 
-// Writes the window's place down whenever it changes.
+// Writes the window's place down once it has stopped moving, when it is hidden (the
+// window is no longer visible then) and when the program ends (the main window is
+// never hidden on the way out).
 class PlaceKeeper : public QObject {
 public:
     PlaceKeeper(QWidget& window, std::string name) : QObject(&window), window_(window), name_(std::move(name)) {
+        settle_.setSingleShot(true);
+        settle_.setInterval(kSettleMs);
+        connect(&settle_, &QTimer::timeout, this, [this] { save(); });
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+            if (settle_.isActive()) save();
+        });
         window.installEventFilter(this);
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == &window_ && window_.isVisible() &&
-            (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Hide)) {
-            RememberedSettings().setWindowPlace(name_, window_.saveGeometry().toBase64().toStdString());
+        if (watched != &window_) return false;
+        if (event->type() == QEvent::Hide) {
+            save();
+        } else if (window_.isVisible() && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+            settle_.start();
         }
         return false;
     }
 
 private:
+    void save() {
+        settle_.stop();
+        RememberedSettings().setWindowPlace(name_, window_.saveGeometry().toBase64().toStdString());
+    }
+
     QWidget& window_;
     std::string name_;
+    QTimer settle_;
 };
 
 }  // namespace
@@ -127,10 +148,18 @@ bool restorePlace(QWidget& window, const std::string& name) {
 
 void rememberPlace(QWidget& window, const std::string& name) { new PlaceKeeper(window, name); }
 
-void placeAndRemember(QWidget& window, const QWidget& mainWindow, const std::string& name) {
-    if (!restorePlace(window, name) && windowsCanBePlaced()) placeBeside(window, mainWindow);
-    keepOnScreen(window, &mainWindow);
+void placeOver(QWidget& window, const QWidget& owner) {
+    window.move(owner.frameGeometry().center() - window.rect().center());
+}
+
+void placeAndRemember(QWidget& window, const std::string& name, const FirstPlace& firstPlace, const QWidget* near) {
+    if (!restorePlace(window, name) && windowsCanBePlaced() && firstPlace) firstPlace(window);
+    keepOnScreen(window, near);
     rememberPlace(window, name);
+}
+
+void placeAndRemember(QWidget& window, const QWidget& mainWindow, const std::string& name) {
+    placeAndRemember(window, name, [&mainWindow](QWidget& shown) { placeBeside(shown, mainWindow); }, &mainWindow);
 }
 
 }  // namespace kestrel::app

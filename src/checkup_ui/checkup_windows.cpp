@@ -2,10 +2,10 @@
 
 #include <QAction>
 
+#include "app/window_places.h"
 #include "app/windows_ctrl.h"
 #include "checkup_ui/checkup_window.h"
 #include "monitor/monitor_windows.h"
-#include "app/window_places.h"
 
 namespace kestrel::checkup_ui {
 namespace {

@@ -1,7 +1,8 @@
 #pragma once
 // The plan of a check-up as the user sets it: the range the sweep may use (anywhere
 // in 0..1023, 200..824 unless the user changes it), the number of steps and the hold
-// time. The other figures of the plan keep their defaults.
+// time, remembered from one start to the next. The other figures of the plan keep
+// their defaults.
 
 #include <QGroupBox>
 
@@ -20,6 +21,9 @@ public:
     checkup::CheckupPlan plan() const;
 
 private:
+    // Keeps the plan as it stands for the next start.
+    void remember() const;
+
     QSpinBox* low_ = nullptr;
     QSpinBox* high_ = nullptr;
     QSpinBox* steps_ = nullptr;

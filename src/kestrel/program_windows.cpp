@@ -5,6 +5,7 @@
 
 #include "app/repaint_pacer.h"
 #include "app/screen_fit.h"
+#include "app/window_places.h"
 #include "app/windows_ctrl.h"
 #include "checkup_ui/checkup_windows.h"
 #include "dialogs/about.h"
@@ -45,11 +46,19 @@ ProgramWindows assembleProgramWindows(app::WindowsCtrl& window,
 
 void showMainWindow(app::WindowsCtrl& window) {
     // The editor's content is a fixed 1024 x 768: the window takes its size from it,
-    // as far as the screen allows; once shown, the window frame is known too.
+    // as far as the screen allows, unless the user left it elsewhere or smaller; once
+    // shown, the window frame is known too, and the fit is made again, the remembered
+    // place with it.
+    constexpr const char* kPlace = "main";
     app::fitWindowToScreen(window);
+    const bool restored = app::restorePlace(window, kPlace);
     new app::RepaintPacer(&window);
     window.show();
-    QTimer::singleShot(0, &window, [&window] { app::fitWindowToScreen(window); });
+    QTimer::singleShot(0, &window, [&window, restored] {
+        app::fitWindowToScreen(window);
+        if (restored) app::restorePlace(window, kPlace);
+        app::rememberPlace(window, kPlace);
+    });
 }
 
 }  // namespace kestrel

@@ -31,7 +31,8 @@ ProgramWindows assembleProgramWindows(app::WindowsCtrl& window,
                                       const std::function<std::shared_ptr<platform::FilePanels>()>& panels,
                                       std::vector<std::string> portFolders);
 
-// Sizes the main window to the editor as far as its screen allows and shows it.
+// Sizes the main window to the editor as far as its screen allows, or as the user left
+// it last time, shows it and remembers its place from then on.
 void showMainWindow(app::WindowsCtrl& window);
 
 }  // namespace kestrel

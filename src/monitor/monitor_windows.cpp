@@ -8,11 +8,11 @@
 #include <algorithm>
 
 #include "app/app_delegate.h"
+#include "app/window_places.h"
 #include "app/windows_ctrl.h"
 #include "monitor/live_monitor_window.h"
 #include "monitor/monitor_settings.h"
 #include "monitor/packet_log_window.h"
-#include "app/window_places.h"
 #include "platform/main_thread_gate.h"
 #include "state/shared_state.h"
 

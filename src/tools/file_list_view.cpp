@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QTableWidget>
 
+#include "app/remembered_settings.h"
 #include "platform/alert.h"
 #include "platform/text_format.h"
 #include "state/shared_state.h"
@@ -31,6 +32,13 @@ QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 std::string withReason(const std::string& text, const std::string& value, const std::string& reason) {
     return substituteObject(text, value) + " " + reason;
+}
+
+// The folder the last table went to in this run; else the one the browser showed last
+// time; else none.
+std::string startingFolder() {
+    if (state::filepath && !state::filepath->empty()) return *state::filepath;
+    return app::RememberedSettings().headerFolder().value_or("");
 }
 
 }  // namespace
@@ -68,7 +76,7 @@ void FileListView::viewDidLoad() {
 
     _FileSystem = std::make_unique<FileSystem>();
     _FileSystem->setDelegate(this);
-    showFolder(state::filepath.value_or(""));
+    showFolder(startingFolder());
 }
 
 QTableWidget* FileListView::FileTableView() const { return ui_->FileTableView; }
@@ -83,7 +91,13 @@ void FileListView::FileResult(const std::string& text) { logLine(text); }
 
 bool FileListView::showFolder(const std::string& folder) {
     folder_ = folder;
-    return reloadListing();
+    const bool listed = reloadListing();
+    // A folder that could be listed is the one to show at the next start.
+    if (listed) {
+        app::RememberedSettings remembered;
+        if (remembered.headerFolder() != folder) remembered.setHeaderFolder(folder);
+    }
+    return listed;
 }
 
 bool FileListView::reloadListing() {

@@ -4,8 +4,9 @@
 // through the file utility.
 //
 // The folder is the browser's own: taken from the program-wide `filepath` when the
-// window opens, from Folder…, or from the converter when it tells the browser that a
-// table was written; Refresh lists it again. Every action works on the folder shown,
+// window opens (or, while that is empty, the folder it showed last time), from
+// Folder…, or from the converter when it tells the browser that a table was written;
+// Refresh lists it again. Every action works on the folder shown,
 // and a deletion removes only the file whose row and preview the user sees, and only
 // while it is still that same, unchanged file.
 

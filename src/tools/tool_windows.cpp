@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "app/window_places.h"
+
 #include "tools/file_list_view.h"
 #include "tools/multi_lang_converter.h"
 
@@ -16,7 +18,7 @@ Window* openOne(QWidget* owner) {
 
 // The tool's open window, brought to the front, or a new one; true when it is new.
 template <typename Window>
-std::pair<Window*, bool> showOne(QWidget* owner, std::shared_ptr<platform::FilePanels> panels) {
+std::pair<Window*, bool> showOne(QWidget* owner, std::shared_ptr<platform::FilePanels> panels, const char* placeName) {
     if (auto* open = openOne<Window>(owner)) {
         open->raise();
         open->activateWindow();
@@ -24,8 +26,9 @@ std::pair<Window*, bool> showOne(QWidget* owner, std::shared_ptr<platform::FileP
     }
     // The window deletes itself when it is closed.
     auto* window = new Window(std::move(panels), owner);
-    // Start over the main window; a window manager may still place it elsewhere.
-    window->move(owner->frameGeometry().center() - window->rect().center());
+    // Where the user left it last time; the first time over the main window.
+    app::placeAndRemember(
+        *window, placeName, [owner](QWidget& shown) { app::placeOver(shown, *owner); }, owner);
     window->show();
     return {window, true};
 }
@@ -33,7 +36,7 @@ std::pair<Window*, bool> showOne(QWidget* owner, std::shared_ptr<platform::FileP
 }  // namespace
 
 void showStringsTableConverter(QWidget* owner, std::shared_ptr<platform::FilePanels> panels) {
-    const auto [converter, isNew] = showOne<MultiLangConverter>(owner, std::move(panels));
+    const auto [converter, isNew] = showOne<MultiLangConverter>(owner, std::move(panels), "converter");
     if (!isNew) return;
     // An open header browser shows the folder each table goes to.
     QObject::connect(converter, &MultiLangConverter::tableWritten, owner, [owner](const QString& folder) {
@@ -42,7 +45,7 @@ void showStringsTableConverter(QWidget* owner, std::shared_ptr<platform::FilePan
 }
 
 void showHeaderBrowser(QWidget* owner, std::shared_ptr<platform::FilePanels> panels) {
-    showOne<FileListView>(owner, std::move(panels));
+    showOne<FileListView>(owner, std::move(panels), "header_browser");
 }
 
 }  // namespace kestrel::tools

@@ -8,12 +8,14 @@
 #include <QFile>
 #include <QDoubleSpinBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 
 
 #include "checkup_ui/checkup_driver.h"
 #include "checkup_ui/checkup_plot.h"
 #include "checkup_ui/checkup_window.h"
+#include "checkup_ui/plan_form.h"
 #include "checkup_ui/thresholds_form.h"
 #include "checkup_ui/verdict_table.h"
 #include "monitor/poller.h"
@@ -226,6 +228,31 @@ TEST_F(CheckupOnTheLink, ALostPortOrServoEndsTheRunAndNothingMoreGoes) {
         EXPECT_TRUE(sent.empty()) << c.name;
         now += 10;
     }
+}
+
+TEST(CheckupPlanForm, ThePlanSetIsThePlanAtTheNextStart) {
+    platform::fakes::FakeServices fakes;
+    const checkup::CheckupPlan defaults;
+    {
+        checkup_ui::PlanForm first;
+        EXPECT_EQ(first.plan(), defaults);
+        // Narrowed below the default's low end.
+        first.findChild<QSpinBox*>("rangelow")->setValue(60);
+        first.findChild<QSpinBox*>("rangehigh")->setValue(180);
+        first.findChild<QSpinBox*>("steps")->setValue(3);
+        first.findChild<QDoubleSpinBox*>("hold")->setValue(2.5);
+    }
+    checkup_ui::PlanForm next;
+    checkup::CheckupPlan expected = defaults;
+    expected.low = 60;
+    expected.high = 180;
+    expected.steps = 3;
+    expected.holdSeconds = 2.5;
+    EXPECT_EQ(next.plan(), expected);
+
+    // A remembered plan that cannot be run (more steps than positions) gives the defaults.
+    fakes.settings->values["checkup/plan"] = "500 510 64 10";
+    EXPECT_EQ(checkup_ui::PlanForm().plan(), defaults);
 }
 
 class CheckupWindowTest : public CheckupOnTheLink {

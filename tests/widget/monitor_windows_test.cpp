@@ -25,10 +25,10 @@
 #include <QTest>
 #include <QWidget>
 
+#include "app/window_places.h"
 #include "monitor/cached_text_delegate.h"
 #include "monitor/live_monitor_window.h"
 #include "monitor/monitor_settings.h"
-#include "app/window_places.h"
 #include "monitor/live_plot.h"
 #include "monitor/packet_log.h"
 #include "monitor/packet_log_model.h"

@@ -180,6 +180,24 @@ TEST(RememberedSettings, ValuesReadBackOnlyWhenTheyMakeSense) {
     store.values["port/last"] = "../ttyS0";
     EXPECT_EQ(settings.lastPort(), std::nullopt);
 
+    const std::vector<std::pair<std::string, std::optional<app::RememberedPlan>>> plans = {
+        {"300 700 3 25", app::RememberedPlan{300, 700, 3, 25}}, {"0 1023 64 6000", app::RememberedPlan{0, 1023, 64, 6000}},
+        {"700 300 3 25", std::nullopt},  {"300 1024 3 25", std::nullopt}, {"300 700 1 25", std::nullopt},
+        {"300 700 3 6001", std::nullopt}, {"300 700 3", std::nullopt},   {"300 700 3 25 9", std::nullopt},
+        {"300 700 3 2.5", std::nullopt}, {"", std::nullopt}};
+    for (const auto& [text, expected] : plans) {
+        store.values["checkup/plan"] = text;
+        EXPECT_EQ(settings.checkupPlan(), expected) << text;
+    }
+
+    const std::vector<std::pair<std::string, std::optional<std::string>>> folders = {
+        {"/home/ann/tables", "/home/ann/tables"}, {"tables", std::nullopt}, {"", std::nullopt},
+        {"/" + std::string(5000, 'a'), std::nullopt}};
+    for (const auto& [text, expected] : folders) {
+        store.values["tools/headerFolder"] = text;
+        EXPECT_EQ(settings.headerFolder(), expected) << text;
+    }
+
     settings.setWindowPlace("monitor", "AdnQywADAAAAAAAA");
     EXPECT_EQ(settings.windowPlace("monitor"), "AdnQywADAAAAAAAA");
     settings.setWindowPlace("../x", "y");

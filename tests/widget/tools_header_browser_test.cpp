@@ -287,6 +287,22 @@ TEST_F(HeaderBrowser, TheFolderButtonAndTheConverterChooseTheFolderListed) {
     EXPECT_EQ(open()->headerFiles(), std::vector<std::string>{"table.h"});
 }
 
+TEST_F(HeaderBrowser, OpensOnTheFolderItListedLastTimeUntilATableIsWrittenElsewhere) {
+    write("other/x.h", "x");
+    panels->choose(path("other"));
+    open()->chooseFolder();
+    // A folder that cannot be listed is not the one to come back to.
+    state::filepath = path("gone");
+    open();
+
+    state::filepath = std::nullopt;  // the next start
+    auto view = open();
+    EXPECT_EQ(view->shownFolder(), path("other"));
+    EXPECT_EQ(view->headerFiles(), std::vector<std::string>{"x.h"});
+    state::filepath = folder.string();  // a table went here in this run
+    EXPECT_EQ(open()->shownFolder(), folder.string());
+}
+
 TEST_F(HeaderBrowser, TheToolsMenuOpensOneWindowOfEachTool) {
     fakes.strings->entries["tools"] = "Tools";
     fakes.strings->entries["header_browser"] = "Header Browser…";

@@ -1,16 +1,29 @@
 // Every window the program places keeps to the screen it opens on: a remembered place
 // from a larger screen, one half off the screen, one on a screen that is gone, and a
 // window whose own size is larger than the screen all open inside the screen's free
-// area, and a place that fits is restored exactly.
+// area, and a place that fits is restored exactly. The main window, the Snapshots
+// window and the two developer tools open where they were left.
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QScreen>
+#include <QTest>
 #include <QWidget>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
+#include "app/snapshots_window.h"
 #include "app/window_places.h"
+#include "app/windows_ctrl.h"
+#include "kestrel/program_windows.h"
 #include "platform/fakes/fakes.h"
+#include "saved_data_fixture.h"
+#include "tools/file_list_view.h"
+#include "tools/multi_lang_converter.h"
+#include "tools/tool_windows.h"
 
 namespace kestrel::app {
 namespace {
@@ -77,3 +90,83 @@ TEST(PlaceAndRemember, EveryWindowOpensInsideTheScreen) {
 
 }  // namespace
 }  // namespace kestrel::app
+
+namespace kestrel::widget_tests {
+namespace {
+
+class WindowPlacesTest : public SavedDataTest {
+public:
+    void SetUp() override {
+        SavedDataTest::SetUp();
+        main = std::make_unique<app::WindowsCtrl>(delegate);
+    }
+    void TearDown() override {
+        main.reset();
+        SavedDataTest::TearDown();
+    }
+
+    app::AppDelegate delegate;
+    std::unique_ptr<app::WindowsCtrl> main;
+    std::shared_ptr<platform::fakes::ScriptedFilePanels> panels = std::make_shared<platform::fakes::ScriptedFilePanels>();
+};
+
+struct OpenedWindow {
+    const char* name;
+    std::function<QWidget*(WindowPlacesTest&)> open;
+};
+
+TEST_F(WindowPlacesTest, SnapshotsAndToolWindowsOpenWhereTheyWereLeft) {
+    const OpenedWindow windows[] = {
+        {"snapshots", [](WindowPlacesTest& t) -> QWidget* {
+             return app::SnapshotsWindow::open(t.main->savedData(), t.panels, t.main.get());
+         }},
+        {"converter", [](WindowPlacesTest& t) -> QWidget* {
+             tools::showStringsTableConverter(t.main.get(), t.panels);
+             return t.main->findChild<tools::MultiLangConverter*>();
+         }},
+        {"header browser", [](WindowPlacesTest& t) -> QWidget* {
+             tools::showHeaderBrowser(t.main.get(), t.panels);
+             return t.main->findChild<tools::FileListView*>();
+         }},
+    };
+    for (const auto& window : windows) {
+        QWidget* first = window.open(*this);
+        ASSERT_NE(first, nullptr) << window.name;
+        // Moved, and made larger than it opened as far as the screen leaves room.
+        const QRect room = first->screen()->availableGeometry();
+        const QSize larger = (first->size() + QSize(31, 17)).boundedTo(room.size() - QSize(90, 80));
+        first->setGeometry(QRect(room.topLeft() + QPoint(70, 60), larger));
+        const QRect left = first->geometry();
+        const QPointer<QWidget> closed(first);
+        first->close();  // each deletes itself when closed
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(closed.isNull()) << window.name;
+
+        QWidget* again = window.open(*this);
+        ASSERT_NE(again, nullptr) << window.name;
+        EXPECT_EQ(again->geometry(), left) << window.name;
+        again->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(WindowPlacesTest, TheMainWindowOpensWhereAndAsLargeAsItWasLeft) {
+    const QRect left(40, 50, 520, 410);
+    {
+        app::WindowsCtrl first(delegate);
+        kestrel::showMainWindow(first);
+        QTest::qWait(1);  // the fit made once the window is shown
+        auto& remembered = services.settings->values["windows/main"];
+        const std::string before = remembered;
+        first.setGeometry(left);
+        // Written once the window has stopped moving.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return remembered != before; }, 5000));
+    }
+    app::WindowsCtrl again(delegate);
+    kestrel::showMainWindow(again);
+    QTest::qWait(1);
+    EXPECT_EQ(again.geometry(), left);
+}
+
+}  // namespace
+}  // namespace kestrel::widget_tests
