@@ -133,6 +133,11 @@ int main(int argc, char* argv[]) {
         std::printf("%s\n", app::versionLine().c_str());
         return 0;
     }
+    // A language without a table is a mistake, not a choice to remember.
+    if (const auto problem = options.language ? app::languageProblem(*options.language) : std::nullopt) {
+        std::fprintf(stderr, "kestrel: %s\nTry 'kestrel --help' for the options.\n", problem->c_str());
+        return 2;
+    }
     const bool platformGiven = std::find(args.begin(), args.end(), "-platform") != args.end() ||
                                std::find(args.begin(), args.end(), "--platform") != args.end();
     if (!platformGiven && !displayReachable()) {

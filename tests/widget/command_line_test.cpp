@@ -11,6 +11,11 @@
 #include <string>
 #include <vector>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include "app/command_line.h"
 
 namespace kestrel::app {
@@ -95,6 +100,10 @@ TEST(CommandLine, ProgramsAnswerWithoutADisplay) {
         {kestrel, "--lang", 2, "kestrel: Missing value after '--lang'."},
         {kestrel, "--log loud", 2, "--log takes frames, normal or quiet"},
         {kestrel, "--simulate", 1, "kestrel: no display to open a window on"},
+        {kestrel, "--lang fr", 2, "kestrel: no strings table 'fr' (there are: en, zh-Hant)"},
+        {kestrel, "--lang ../en", 2, "kestrel: no strings table '../en'"},
+        // A locale name whose language has a table is read as that table.
+        {kestrel, "--lang zh_TW.UTF-8", 1, "kestrel: no display to open a window on"},
         {sim, "--help", 0, "usage: kestrel-sim [options]"},
         {sim, "--version", 0, "kestrel-sim " KESTREL_PROJECT_VERSION "\n"},
         {sim, "--frobnicate", 2, "kestrel-sim: unknown option --frobnicate"},
@@ -105,6 +114,25 @@ TEST(CommandLine, ProgramsAnswerWithoutADisplay) {
         EXPECT_EQ(run.status, c.status) << c.program << " " << c.args << ":\n" << run.output;
         EXPECT_NE(run.output.find(c.shows), std::string::npos) << c.program << " " << c.args << ":\n" << run.output;
     }
+}
+
+TEST(CommandLine, ALanguageWithoutATableLeavesTheRememberedOneAlone) {
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    const QString settings = config.filePath("org.kestrel.Kestrel/settings.conf");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).path()));
+    const QByteArray remembered = "[interface]\nlanguage=zh-Hant\n";
+    {
+        QFile file(settings);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(remembered);
+    }
+    const ProgramRun run = runWithoutDisplay("env XDG_CONFIG_HOME=" + config.path().toStdString() + " " +
+                                             KESTREL_BIN_DIR "/kestrel --lang fr");
+    EXPECT_EQ(run.status, 2) << run.output;
+    QFile file(settings);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), remembered);
 }
 
 }  // namespace
