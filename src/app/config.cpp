@@ -83,7 +83,7 @@ void Config::preselectRememberedPort() {
 }
 
 void Config::viewDidLoad() {
-    setWindowTitle(QString::fromStdString(localized("port_setting")));
+    setWindowTitle(platform::withoutMnemonic(QString::fromStdString(localized("port_setting"))));
     ui_->parameter->setText(QString::fromStdString(localized("config_parameter")));
     ui_->serialport->setText(QString::fromStdString(localized("config_serialport")));
     QString mnemonics;

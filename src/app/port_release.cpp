@@ -1,6 +1,7 @@
 #include "app/port_release.h"
 
 #include "app/app_delegate.h"
+#include "platform/text_format.h"
 #include "state/shared_state.h"
 
 namespace kestrel::app {
@@ -18,6 +19,14 @@ void releasePort() {
     state::CanUseKestrel = "fail";
     if (auto* wait = state::ObjectDictionaryArray.find("ContrainerView_WaitView")) wait->setHidden(true);
     if (appdelegate) appdelegate->setSerialPort(nullptr);
+}
+
+void disconnectPort() {
+    const auto port = appdelegate ? appdelegate->serialPort() : nullptr;
+    if (!port) return;
+    platform::logf("Disconnect from {}", port->name());
+    releasePort();
+    clearSettingFields();
 }
 
 }  // namespace kestrel::app

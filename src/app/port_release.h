@@ -1,8 +1,8 @@
 #pragma once
 // The program lets go of its serial port for another user of it (the connection
-// doctor, which needs the port to itself): the connection or the attempt ends as
-// the wait dialog's close ends it (the fields disabled, late replies ignored), and
-// the port is closed.
+// doctor, which needs the port to itself, or another program after Connection ›
+// Disconnect): the connection or the attempt ends as the wait dialog's close ends it
+// (the fields disabled, late replies ignored), and the port is closed.
 
 #include <string>
 
@@ -14,5 +14,9 @@ bool holdsPort(const std::string& devicePath);
 bool servoConnected();
 
 void releasePort();
+
+// Connection › Disconnect: lets go of the port the program holds, if any, and leaves
+// the setting fields as the port's removal does (emptied and disabled). Nothing is sent.
+void disconnectPort();
 
 }  // namespace kestrel::app

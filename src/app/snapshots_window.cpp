@@ -29,6 +29,7 @@
 #include "app/snapshot_list_model.h"
 #include "app/window_places.h"
 #include "platform/alert.h"
+#include "platform/qt/qt_close_keys.h"
 #include "platform/services.h"
 #include "platform/text_format.h"
 #include "protocol/parameter_map.h"
@@ -98,6 +99,7 @@ SnapshotsWindow::SnapshotsWindow(SavedData& savedData, SnapshotContext& context,
     ui_->setupUi(this);
     setObjectName("SnapshotsWindow");
     setAttribute(Qt::WA_DeleteOnClose);
+    platform::closeOnEscapeAndCtrlW(*this);
     // "[*]" shows as "*" while the store has unsaved changes, as in the main window.
     setWindowTitle(qt(localized("snapshots")) + "[*]");
     ui_->takeButton->setText(qt(localized("snapshot_take")));

@@ -2,8 +2,15 @@
 // The main window: its menus, its title, pointer-move delivery for hover help, the
 // saved-data commands (File > Save, Edit > Undo and Redo, the Snapshots window) and
 // the two ways out: Quit, and closing the window.
+//
+// Every menu and item has an Alt letter (the strings tables mark it), F10 opens the
+// first menu, and the commands a user gives often have shortcuts (see the README's
+// table of keys).
 
 #include <QMainWindow>
+
+#include <string>
+#include <vector>
 
 #include "app/app_delegate.h"
 #include "app/quit_sequence.h"
@@ -39,6 +46,17 @@ public:
     // Connection › Diagnose… (Ctrl+Shift+D): the connection doctor, whose window
     // lives above this layer too.
     QAction* diagnoseAction() const { return diagnose_; }
+    // Servo › Read Settings, Write All Settings, Relax, Read Back Position and Move to
+    // Typed Position: the editor's command labels as menu items. Each runs the command
+    // of the label whose identifier it carries; the editor lives above this layer and
+    // connects them.
+    struct LabelCommandItem {
+        std::string identifier;
+        QAction* action;
+    };
+    const std::vector<LabelCommandItem>& labelCommandItems() const { return labelCommands_; }
+    // Connection › Disconnect: closes the port, so that other programs can use it.
+    QAction* disconnectAction() const { return disconnect_; }
 
     // Opens the port settings dialog (the port menu item).
     void showPortSettings();
@@ -62,6 +80,9 @@ protected:
 
 private:
     void buildMenus(AppDelegate& delegate);
+    void buildLabelCommands();
+    void buildDisconnect();
+    void buildMenuKey();
     void buildSavedDataMenus();
     void attachToContext(SnapshotContext* context);
     void markTitle();
@@ -81,6 +102,8 @@ private:
     QAction* port_ = nullptr;
     QAction* detectionMotor_ = nullptr;
     QAction* diagnose_ = nullptr;
+    std::vector<LabelCommandItem> labelCommands_;
+    QAction* disconnect_ = nullptr;
 
     SavedData* savedData_ = nullptr;
     QuitSequence* quitSequence_ = nullptr;

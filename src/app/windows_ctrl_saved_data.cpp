@@ -29,16 +29,20 @@ void WindowsCtrl::buildSavedDataMenus() {
     undo_ = edit_->addAction(qt(localized("undo")));
     undo_->setShortcut(QKeySequence::Undo);
     redo_ = edit_->addAction(qt(localized("redo")));
-    redo_->setShortcut(QKeySequence::Redo);
+    // Ctrl+Shift+Z on every desktop (the platform's own Redo key is Ctrl+Y alone on
+    // some), and Ctrl+Y as well.
+    redo_->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     // Between the application menu and the servo menu, where a desktop user looks.
     menuBar()->insertMenu(tool_->menuAction(), file_);
     menuBar()->insertMenu(tool_->menuAction(), edit_);
+    tool_->addSeparator();
     snapshots_ = tool_->addAction(qt(localized("snapshots_menu")));
     snapshots_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
 
-    // The commands work from the Snapshots window too; a focused text field still
-    // takes its own Ctrl+Z.
-    for (QAction* action : {save_, undo_, redo_}) action->setShortcutContext(Qt::ApplicationShortcut);
+    // Save works from every window. Undo and Redo act on what the window in front
+    // holds: here and in the Snapshots window (which takes them on when it opens) the
+    // snapshots, elsewhere nothing of them; a focused text field takes its own Ctrl+Z.
+    save_->setShortcutContext(Qt::ApplicationShortcut);
     // Nothing to undo until the store is in use.
     undo_->setEnabled(false);
     redo_->setEnabled(false);
@@ -57,7 +61,9 @@ void WindowsCtrl::buildSavedDataMenus() {
     connect(redo_, &QAction::triggered, this, [this] {
         if (QUndoStack* undo = savedData_->windowWillReturnUndoManager()) undo->redo();
     });
-    connect(snapshots_, &QAction::triggered, this, [this] { SnapshotsWindow::open(*savedData_, filePanels_, this); });
+    connect(snapshots_, &QAction::triggered, this, [this] {
+        if (auto* window = SnapshotsWindow::open(*savedData_, filePanels_, this)) window->addActions({undo_, redo_});
+    });
     connect(savedData_, &SavedData::contextCreated, this, [this](SnapshotContext* context) { attachToContext(context); });
 }
 

@@ -24,6 +24,7 @@
 #include "checkup_ui/verdict_table.h"
 #include "monitor/qt_text.h"
 #include "platform/alert.h"
+#include "platform/qt/qt_close_keys.h"
 #include "platform/services.h"
 #include "platform/text_format.h"
 
@@ -102,6 +103,8 @@ CheckupWindow::CheckupWindow(CheckupDriver& driver, std::shared_ptr<platform::Fi
     setObjectName("CheckupWindow");
     setWindowTitle(qt(localized("checkup_title")));
     resize(900, 860);
+    // While a run is on, Esc is its Cancel (the button's shortcut comes first).
+    platform::closeOnEscapeAndCtrlW(*this);
     build();
     thresholds_->setServoSettings(settingsKnownNow());
     tickTimer_ = new QTimer(this);

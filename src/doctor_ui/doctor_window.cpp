@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -21,6 +20,7 @@
 #include "doctor/report_text.h"
 #include "doctor/serial_board_line.h"
 #include "platform/alert.h"
+#include "platform/qt/qt_close_keys.h"
 #include "platform/services.h"
 #include "platform/text_format.h"
 #include "state/shared_state.h"
@@ -119,9 +119,7 @@ void DoctorWindow::build() {
     connect(run_, &QPushButton::clicked, this, [this] { run(); });
     connect(copy_, &QPushButton::clicked, this, [this] { copyReport(); });
     connect(close, &QPushButton::clicked, this, &QWidget::close);
-    for (const auto& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Close)}) {
-        connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
-    }
+    platform::closeOnEscapeAndCtrlW(*this);
     showWaiting();
 }
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QTimer>
 
+#include "app/window_places.h"
 #include "app/windows_ctrl.h"
 #include "doctor_ui/doctor_window.h"
 #include "protocol/diagnose_offer.h"
@@ -23,7 +24,10 @@ DoctorWindows::~DoctorWindows() {
 }
 
 DoctorWindow& DoctorWindows::showDoctor() {
-    if (!window_) window_ = new DoctorWindow(portFolders_, &mainWindow_);
+    if (!window_) {
+        window_ = new DoctorWindow(portFolders_, &mainWindow_);
+        app::placeAndRemember(*window_, mainWindow_, "doctor");
+    }
     window_->show();
     window_->raise();
     window_->activateWindow();

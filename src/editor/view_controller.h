@@ -116,6 +116,7 @@ private:
     void connectSettingFields();
     void connectPositionField();
     void connectCommandLabels();
+    void orderTabStops();
     void watchPointerMoves();
     bool commandLabelEvent(QObject* watched, QEvent* event);
 

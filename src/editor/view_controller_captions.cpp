@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "editor/view_controller.h"
+#include "platform/qt/qt_mnemonic.h"
 #include "platform/text_format.h"
 #include "protocol/leading_integer.h"
 #include "ui_view_controller.h"
@@ -87,7 +88,7 @@ QFont captionFont() {
 }  // namespace
 
 void ViewController::viewWillLayout() {
-    const QString title = QString::fromStdString(localized("kestrel"));
+    const QString title = platform::withoutMnemonic(QString::fromStdString(localized("kestrel")));
     setWindowTitle(title);
     // The window shows the editor's title as its own.
     if (window() != this) window()->setWindowTitle(title);

@@ -3,6 +3,7 @@
 // tables, the knob reference and the refresh timer.
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTextEdit>
 #include <QTimer>
@@ -83,6 +84,7 @@ ViewController::ViewController(QWidget* parent)
     connectSettingFields();
     connectPositionField();
     connectCommandLabels();
+    orderTabStops();
     watchPointerMoves();
 }
 
@@ -196,6 +198,27 @@ void ViewController::registerViews() {
         views_[key] = view;
         // An entry is made once; a key that is taken already keeps its first view.
         if (!state::ObjectDictionaryArray.add(key, view)) logf("Registry key {} is taken; kept the first view", key);
+    }
+}
+
+void ViewController::orderTabStops() {
+    // Tab follows the layout: the fifteen settings in item order and their commands
+    // (Read, Write), then the position panel: the position field, its commands and the
+    // frame monitors, which show their whole line once they have the focus.
+    QWidget* const order[] = {
+        ui_->sID_value,     ui_->ACK_value,       ui_->AlarmLED_value,  ui_->Torque_value,
+        ui_->MaxTemp_value, ui_->MinVolt_value,   ui_->MaxVolt_value,   ui_->MaxLoad_value,
+        ui_->Kp_value,      ui_->Ki_value,        ui_->Kd_value,        ui_->OverTemp_value,
+        ui_->OverVolt_value, ui_->OverLoad_value, ui_->CalibrationAngle_value,
+        ui_->read,          ui_->detail_set,      ui_->angle,           ui_->relax,
+        ui_->capture,       ui_->motor_set,       ui_->TXcmd,           ui_->RXcmd,
+    };
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+    // The live values only show what the servo reports: Tab passes them by, a click
+    // still selects their text.
+    for (QLineEdit* status : {ui_->StatusError_value, ui_->StatusDetail_value, ui_->PresentVolt_value,
+                              ui_->PresentTemp_value, ui_->PresentLoad_value}) {
+        status->setFocusPolicy(Qt::ClickFocus);
     }
 }
 

@@ -1,6 +1,8 @@
 // The command labels: relax, capture, set position, read and write all. A click on a
-// label runs its command; the label flashes black until the colour reset.
+// label runs its command; the label flashes black until the colour reset. Tab reaches
+// each label, and Space or Return runs it as a click does.
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -26,13 +28,32 @@ void ViewController::connectCommandLabels() {
 
     for (QLabel* label : {ui_->relax, ui_->capture, ui_->motor_set, ui_->read, ui_->detail_set}) {
         label->setCursor(Qt::PointingHandCursor);
+        // By Tab only: a click leaves the focus where it was, so that a field being
+        // edited is not checked by a click on a label.
+        label->setFocusPolicy(Qt::TabFocus);
         label->installEventFilter(this);
     }
 }
 
+namespace {
+
+bool isActivationKey(const QEvent* event) {
+    const auto* key = dynamic_cast<const QKeyEvent*>(event);
+    if (!key || key->modifiers() & ~Qt::KeypadModifier) return false;
+    return key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+}  // namespace
+
 bool ViewController::commandLabelEvent(QObject* watched, QEvent* event) {
     auto* label = qobject_cast<QLabel*>(watched);
     if (!label || label->property("identifier").toString().isEmpty()) return false;
+    if (event->type() == QEvent::KeyPress && isActivationKey(event)) {
+        if (!static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+            LabelTouchEvent(label->property("identifier").toString().toStdString());
+        }
+        return true;
+    }
     auto* mouse = dynamic_cast<QMouseEvent*>(event);
     if (!mouse || mouse->button() != Qt::LeftButton) return false;
     // The press belongs to the label, not to the editor behind it (it would count as

@@ -1,5 +1,6 @@
 #include "kestrel/editor_window.h"
 
+#include <QAction>
 #include <QFrame>
 #include <QLabel>
 
@@ -78,6 +79,11 @@ QWidget* buildEditorContent(WindowsCtrl& window) {
     // Snapshots loaded into the setting fields are checked as if the user typed them.
     setSettingEntryCheck(
         [](const std::string& identifier, platform::View& field) { editor::settingEntered(identifier, field); });
+    // The Servo menu's five editor commands run as a click on their label does.
+    for (const auto& item : window.labelCommandItems()) {
+        QObject::connect(item.action, &QAction::triggered, editor,
+                         [editor, identifier = item.identifier] { editor->LabelTouchEvent(identifier); });
+    }
     ContentScrollArea* scroll = scrollableCentralWidget(window, editor);
     scroll->setUsedWidth(panelsRight(*editor));
     QRect row;

@@ -56,7 +56,10 @@ void showMainWindow(app::WindowsCtrl& window) {
     window.show();
     QTimer::singleShot(0, &window, [&window, restored] {
         app::fitWindowToScreen(window);
-        if (restored) app::restorePlace(window, kPlace);
+        if (restored) {
+            app::restorePlace(window, kPlace);
+            app::keepOnScreen(window);
+        }
         app::rememberPlace(window, kPlace);
     });
 }

@@ -19,6 +19,7 @@
 #include "monitor/qt_text.h"
 #include "monitor/text_line.h"
 #include "protocol/live_sample.h"
+#include "platform/qt/qt_close_keys.h"
 #include "platform/qt/qt_combo_popup.h"
 #include "platform/text_format.h"
 
@@ -44,6 +45,7 @@ LiveMonitorWindow::LiveMonitorWindow(Poller& poller, PollControl control, std::f
     setObjectName("LiveMonitorWindow");
     setWindowTitle(qt(localized("live_monitor")));
     resize(820, 720);
+    platform::closeOnEscapeAndCtrlW(*this);
     buildControls();
     redrawTimer_ = new QTimer(this);
     connect(redrawTimer_, &QTimer::timeout, this, [this] {

@@ -23,6 +23,7 @@
 #include "monitor/packet_log_model.h"
 #include "monitor/qt_text.h"
 #include "monitor/text_line.h"
+#include "platform/qt/qt_close_keys.h"
 #include "platform/qt/qt_combo_popup.h"
 #include "platform/text_format.h"
 
@@ -43,6 +44,7 @@ PacketLogWindow::PacketLogWindow(PacketLog& log, std::shared_ptr<platform::FileP
     setObjectName("PacketLogWindow");
     setWindowTitle(qt(localized("packet_log")));
     resize(900, 560);
+    platform::closeOnEscapeAndCtrlW(*this);
     model_ = new PacketLogModel(log_, this);
     buildControls();
     model_->reserveFullLog();  // with the table attached, before the first row

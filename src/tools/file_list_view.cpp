@@ -8,6 +8,7 @@
 
 #include "app/remembered_settings.h"
 #include "platform/alert.h"
+#include "platform/qt/qt_close_keys.h"
 #include "platform/text_format.h"
 #include "state/shared_state.h"
 #include "tools/header_listing.h"
@@ -47,6 +48,7 @@ FileListView::FileListView(std::shared_ptr<platform::FilePanels> panels, QWidget
     : QWidget(parent, Qt::Window), ui_(std::make_unique<Ui::FileListView>()), panels_(std::move(panels)) {
     ui_->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
+    platform::closeOnEscapeAndCtrlW(*this);
     viewDidLoad();
     connect(ui_->FileTableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { tableViewSelectionDidChange(); });

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/replace_question.h"
+#include "platform/qt/qt_close_keys.h"
 #include "platform/text_format.h"
 #include "state/shared_state.h"
 #include "tools/output_file.h"
@@ -34,6 +35,7 @@ MultiLangConverter::MultiLangConverter(std::shared_ptr<platform::FilePanels> pan
     : QWidget(parent, Qt::Window), ui_(std::make_unique<Ui::MultiLangConverter>()), panels_(std::move(panels)) {
     ui_->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
+    platform::closeOnEscapeAndCtrlW(*this);
     viewDidLoad();
     connect(ui_->key, &QPushButton::clicked, this, [this] { key(); });
     connect(ui_->value, &QPushButton::clicked, this, [this] { value(); });

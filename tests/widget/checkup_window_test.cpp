@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QApplication>
 #include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 
 
 #include "checkup_ui/checkup_driver.h"
@@ -316,6 +318,26 @@ TEST_F(CheckupWindowTest, ShowsTheRunThenSavesAndOpensItsReport) {
     window.findChild<QPushButton*>("save")->click();
     ASSERT_EQ(panels->requests.size(), 1u);
     EXPECT_EQ(panels->requests[0].suggestedName, checkup::reportFileName(record().servoId, record().started, "html"));
+}
+
+TEST_F(CheckupWindowTest, EscapeCancelsARunningCheckupAndOtherwiseClosesTheWindow) {
+    polling = false;
+    QWidget owner;  // the window is the main window's, as in the program
+    auto* window = new checkup_ui::CheckupWindow(driver, panels, &owner);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    owner.show();
+    window->show();
+    QApplication::setActiveWindow(window);  // the offscreen platform does not activate it itself
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window; }, 2000));
+    window->start();
+    ASSERT_TRUE(driver.running());
+    QTest::keyClick(window, Qt::Key_Escape);
+    // The button is clicked as a shortcut clicks it, a moment later.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return driver.endReason() == EndReason::Cancelled; }, 2000));
+    EXPECT_TRUE(window->isVisible()) << "the first Esc is the run's Cancel";
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    delete window;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QRegularExpression>
 
 namespace kestrel::platform {
 
@@ -29,6 +30,20 @@ QString withMnemonic(const QString& text, QString& taken, QChar fallback) {
     }
     taken += fallback.toLower();
     return escaped + QStringLiteral("(&%1)").arg(fallback.toUpper());
+}
+
+QString withoutMnemonic(const QString& text) {
+    // The form of texts without a Latin letter first: "(&X)" after the words.
+    static const QRegularExpression appended(QStringLiteral("\\(&[A-Za-z0-9]\\)"));
+    QString plain = text;
+    plain.remove(appended);
+    QString out;
+    out.reserve(plain.size());
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+        if (plain[i] == u'&' && i + 1 < plain.size()) ++i;  // "&&" keeps one '&', "&K" keeps the K
+        out += plain[i];
+    }
+    return out;
 }
 
 void setButtonLabel(QLabel* label, QAbstractButton* button, const QString& text, QString& taken, QChar fallback) {

@@ -1,5 +1,6 @@
 #pragma once
-// Keyboard mnemonics (Alt+letter) for button texts that come from the strings table.
+// Keyboard mnemonics (Alt+letter) for texts that come from the strings table: marked
+// on button texts that have none, and taken off a menu text that titles a window too.
 
 #include <QString>
 
@@ -13,6 +14,10 @@ namespace kestrel::platform {
 // case). A text without such a character, as a Chinese one, gets "(&<fallback>)"
 // appended. An '&' in the text itself is shown as it stands.
 QString withMnemonic(const QString& text, QString& taken, QChar fallback);
+
+// `text` as a window title shows it: without the mnemonic mark a menu text carries
+// ("&Kestrel" and "Kestrel(&K)" are "Kestrel"). "&&" stands for "&".
+QString withoutMnemonic(const QString& text);
 
 // For a label drawn over its button: shows `text` with its mnemonic, and the mnemonic
 // clicks the button.
