@@ -13,8 +13,6 @@ source "$(dirname "$0")/e2e_session.sh"
 require_x11_tools
 start_session
 
-CHECKUP_ITEM=3  # the last item of the Servo menu
-
 # moves_after MARK: the set-position targets the simulator received after MARK.
 moves_after() {
   lines_after "$SIM_LOG" "$1" | sed -n 's/^RX ff 06 96 \(..\) \(..\) fe$/\1\2/p' | while read -r hex; do
@@ -27,7 +25,7 @@ connect_through_port_dialog
 wait_after "$SIM_LOG" 0 '^RX ff 04 97 fe$' 10
 
 note "Servo > Check-up..."
-choose_menu_item "$MENU_SERVO_X" "$CHECKUP_ITEM" "$SERVO_MENU_ITEMS"
+choose_menu_by_keys "$SERVO_MENU_KEY" "$SERVO_CHECKUP_KEY"
 CHECKUP=$(wait_for_window "$(en_string checkup_title)" 10) || fail "the check-up window did not open"
 xdotool windowmove --sync "$CHECKUP" 0 0 2>/dev/null || xdotool windowmove "$CHECKUP" 0 0
 timeout 5 xdotool windowfocus --sync "$CHECKUP" 2>/dev/null || true

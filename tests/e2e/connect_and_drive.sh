@@ -92,7 +92,7 @@ fi
 note "Servo > Reboot Servo..., then Confirm"
 sim_start=$(mark "$SIM_LOG")
 log_start=$(mark "$KESTREL_LOG")
-choose_menu_item "$MENU_SERVO_X" 0 "$SERVO_MENU_ITEMS"
+choose_menu_by_keys "$SERVO_MENU_KEY" "$SERVO_REBOOT_KEY"
 wait_after "$KESTREL_LOG" "$log_start" '\] true$' 10
 sleep 0.3
 shot reboot-confirmation
@@ -125,7 +125,7 @@ shot rebooted
 note "Servo > Reset to Factory Settings..., then Cancel"
 sim_start=$(mark "$SIM_LOG")
 log_start=$(mark "$KESTREL_LOG")
-choose_menu_item "$MENU_SERVO_X" 1 "$SERVO_MENU_ITEMS"
+choose_menu_by_keys "$SERVO_MENU_KEY" "$SERVO_RESET_KEY"
 wait_after "$KESTREL_LOG" "$log_start" '\] true$' 10
 sleep 0.3
 shot reset-confirmation
@@ -138,7 +138,7 @@ shot reset-cancelled
 note "Servo > Reset to Factory Settings..., then Confirm"
 sim_start=$(mark "$SIM_LOG")
 log_start=$(mark "$KESTREL_LOG")
-choose_menu_item "$MENU_SERVO_X" 1 "$SERVO_MENU_ITEMS"
+choose_menu_by_keys "$SERVO_MENU_KEY" "$SERVO_RESET_KEY"
 wait_after "$KESTREL_LOG" "$log_start" '\] true$' 10
 click_at $(content_point $((mx + mw - MSG_CONFIRM_FROM_RIGHT)) $((my + mh - MSG_BUTTON_FROM_BOTTOM)))
 wait_after "$SIM_LOG" "$sim_start" '^RX ff 04 95 fe$' 10

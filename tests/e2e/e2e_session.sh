@@ -22,16 +22,21 @@ STRINGS_EN="$E2E_SOURCE_DIR/resources/strings/en.lproj/Localizable.strings"
 # is laid out by Qt and measured once from screenshots (DejaVu Sans, --lang en).
 
 # Menu bar titles "File", "Edit", "Servo", "Connection" and "Tools": x of a point
-# inside each title.
+# inside each title, from the main window's left edge.
 MENU_FILE_X=75
 MENU_EDIT_X=112
 MENU_SERVO_X=155
 MENU_CONNECTION_X=220
 MENU_TOOLS_X=283
-# The Connection menu: Serial Port..., Detect Servo, Diagnose...
-CONNECTION_MENU_ITEMS=3
-# The Servo menu: Reboot Servo..., Reset to Factory Settings..., Snapshots...
-SERVO_MENU_ITEMS=4
+# The Connection menu: Serial Port..., Detect Servo, Disconnect, Diagnose...
+CONNECTION_MENU_ITEMS=4
+# The Servo menu has separators, so its items are chosen by their Alt letters
+# (choose_menu_by_keys): the menu's own and each item's, as --lang en marks them.
+SERVO_MENU_KEY=s
+SERVO_REBOOT_KEY=e
+SERVO_RESET_KEY=f
+SERVO_SNAPSHOTS_KEY=s
+SERVO_CHECKUP_KEY=c
 # The embedded confirmation dialog (resources/ui/msg_main.ui) fills its container
 # ContrainerView_MsgView: 110x30 buttons in the bottom row, 22 from the right edge,
 # 16 from the bottom edge, 10 apart; Confirm is the right one, Cancel left of it.
@@ -51,6 +56,7 @@ CONFIG_CONFIRM_FROM_BOTTOM=27
 # The editor content's top left on the screen; set by start_session.
 CONTENT_X=0
 CONTENT_Y=0
+MAIN_WINDOW_Y=0
 # ---------------------------------------------------------------------------
 
 # require_x11_tools: skips the test (exit 77) when the X tools are not installed.
@@ -77,6 +83,10 @@ fail() {
 en_string() {
   sed -n "s/^\"$1\" = \"\(.*\)\";\$/\1/p" "$STRINGS_EN" | head -n 1
 }
+
+# en_title KEY: the English text of KEY as a window title shows it, without the "&"
+# that marks the Alt letter of a menu text.
+en_title() { en_string "$1" | sed 's/&\(.\)/\1/g'; }
 
 # ui_rect NAME: "x y width height" of a widget of the editor layout.
 ui_rect() {
@@ -165,22 +175,42 @@ wait_until_gone() {
 # choose_menu_item TITLE_X INDEX COUNT: opens a menu of the menu bar with a click
 # on its title and clicks item INDEX (from 0) of its COUNT items.
 choose_menu_item() {
-  local popup="" id i x y h
-  click_at "$1" $((CONTENT_Y / 2))
-  for i in $(seq 1 100); do
-    for id in $(windows_named Kestrel); do
-      # Not a main window (another running Kestrel's is named the same).
-      if [ "$id" != "$MAIN_WINDOW" ] && [ "$(window_geometry "$id" WIDTH)" -lt 1024 ]; then popup=$id; fi
-    done
-    if [ -n "$popup" ]; then break; fi
-    sleep 0.1
-  done
-  [ -n "$popup" ] || fail "the menu at x=$1 did not open"
+  local popup x y h
+  # The menu bar runs across the top of the main window, wherever a remembered place
+  # put the window.
+  click_at $((CONTENT_X + $1)) $(((MAIN_WINDOW_Y + CONTENT_Y) / 2))
+  popup=$(menu_popup) || fail "the menu at x=$1 did not open"
   x=$(window_geometry "$popup" X)
   y=$(window_geometry "$popup" Y)
   h=$(window_geometry "$popup" HEIGHT)
   click_at $((x + 40)) $((y + h * (2 * $2 + 1) / (2 * $3)))
   wait_until_gone "$popup" 10
+}
+
+# choose_menu_by_keys MENU_KEY ITEM_KEY: opens a menu of the menu bar with Alt and its
+# letter and chooses an item by its letter, as a keyboard user does.
+choose_menu_by_keys() {
+  local popup
+  press_key_in "$MAIN_WINDOW" "alt+$1"
+  popup=$(menu_popup) || fail "Alt+$1 opened no menu"
+  xdotool key "$2"
+  wait_until_gone "$popup" 10
+}
+
+# menu_popup: the id of the menu that has just opened, once it is mapped.
+menu_popup() {
+  local id i
+  for i in $(seq 1 100); do
+    for id in $(windows_named Kestrel); do
+      # Not a main window (another running Kestrel's is named the same).
+      if [ "$id" != "$MAIN_WINDOW" ] && [ "$(window_geometry "$id" WIDTH)" -lt 1024 ]; then
+        echo "$id"
+        return 0
+      fi
+    done
+    sleep 0.1
+  done
+  return 1
 }
 
 # Log marks: a mark is a file's line count; "after" means the lines added since.
@@ -284,8 +314,9 @@ start_kestrel() {
   # The editor content fills the window below the menu bar.
   local height
   height=$(window_geometry "$MAIN_WINDOW" HEIGHT)
+  MAIN_WINDOW_Y=$(window_geometry "$MAIN_WINDOW" Y)
   CONTENT_X=$(window_geometry "$MAIN_WINDOW" X)
-  CONTENT_Y=$(($(window_geometry "$MAIN_WINDOW" Y) + height - 768))
+  CONTENT_Y=$((MAIN_WINDOW_Y + height - 768))
   [ "$((CONTENT_Y))" -gt 0 ] || fail "no menu bar above the editor (window height $height)"
   note "editor content at $CONTENT_X,$CONTENT_Y (menu bar $((CONTENT_Y)) px)"
 }
@@ -297,7 +328,7 @@ confirm_port_dialog() {
   local start dialog
   start=$(mark "$KESTREL_LOG")
   choose_menu_item "$MENU_CONNECTION_X" 0 "$CONNECTION_MENU_ITEMS"
-  dialog=$(wait_for_window "$(en_string port_setting)" 20) || fail "the port settings dialog did not open"
+  dialog=$(wait_for_window "$(en_title port_setting)" 20) || fail "the port settings dialog did not open"
   wait_after "$KESTREL_LOG" "$start" 'comboBox=0,Name=usb-kestrel-sim' 10
   if [ -n "${1:-}" ]; then shot "$1"; fi
   click_at $(($(window_geometry "$dialog" X) + $(window_geometry "$dialog" WIDTH) - CONFIG_CONFIRM_FROM_RIGHT)) \

@@ -47,7 +47,7 @@ done
 [ -n "$MAIN_WINDOW" ] || fail "the second Kestrel's window did not appear"
 focus_window "$MAIN_WINDOW"
 connect_through_port_dialog
-choose_menu_item "$MENU_SERVO_X" 2 "$SERVO_MENU_ITEMS"
+choose_menu_by_keys "$SERVO_MENU_KEY" "$SERVO_SNAPSHOTS_KEY"
 SNAP_WINDOW=
 for i in $(seq 1 100); do
   for id in $(windows_named "$(en_string snapshots)"); do [ "$id" != "$FIRST_SNAP" ] && SNAP_WINDOW=$id; done

@@ -25,7 +25,6 @@
 #include "app/startup_tables.h"
 #include "app/windows_ctrl.h"
 #include "checkup_ui/checkup_window.h"
-#include "dialogs/embedded_dialogs.h"
 #include "doctor_ui/doctor_window.h"
 #include "editor/view_controller.h"
 #include "kestrel/program_windows.h"
@@ -36,7 +35,6 @@
 #include "saved_data_fixture.h"
 #include "tools/file_list_view.h"
 #include "tools/multi_lang_converter.h"
-#include "tools/tool_windows.h"
 
 namespace kestrel::widget_tests {
 namespace {
