@@ -21,6 +21,9 @@ start_session
 
 "$BIN_DIR/kestrel" --simulate --lang en >"$STATE/simulated-kestrel.log" 2>&1 &
 simulated=$!
+# The exit trap ends it and waits for it: on its way out it writes its settings into
+# the session folder, which must not reappear after the trap has removed it.
+EXTRA_PIDS="$simulated"
 simulated_sim=
 for i in $(seq 1 200); do
   simulated_sim=$(ps -o pid= --ppid "$simulated" 2>/dev/null | head -n 1 | tr -d ' ')
