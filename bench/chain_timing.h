@@ -63,8 +63,8 @@ public:
     void serialPortWasRemovedFromSystem(platform::SerialPort&) override {
         if (delegate_) delegate_->serialPortWasRemovedFromSystem(*this);
     }
-    void serialPortDidEncounterError(platform::SerialPort&, const std::string& error) override {
-        std::fprintf(stderr, "serial error: %s\n", error.c_str());
+    void serialPortDidEncounterError(platform::SerialPort&, const platform::Message& error) override {
+        std::fprintf(stderr, "serial error: %s\n", error.english.c_str());
     }
     void serialPortDidReceiveData(platform::SerialPort&, const std::vector<std::uint8_t>& data) override {
         const bool readReply = data.size() == 7 && data[2] == protocol::command::ReadSetting;

@@ -82,8 +82,8 @@ public:
         if (data.size() >= 1 && data[0] == protocol::kFrameStart) ++startingWithFF;
         next_.serialPortDidReceiveData(port, data);
     }
-    void serialPortDidEncounterError(platform::SerialPort&, const std::string& error) override {
-        std::fprintf(stderr, "serial error: %s\n", error.c_str());
+    void serialPortDidEncounterError(platform::SerialPort&, const platform::Message& error) override {
+        std::fprintf(stderr, "serial error: %s\n", error.english.c_str());
     }
     bool opened = false;
     std::size_t blocks = 0, startingWithFF = 0;

@@ -63,7 +63,7 @@ public:
     void serialPortWasClosed(platform::SerialPort& port) override;
     void serialPortWasRemovedFromSystem(platform::SerialPort& port) override;
     void serialPortDidReceiveData(platform::SerialPort& port, const std::vector<std::uint8_t>& data) override;
-    void serialPortDidEncounterError(platform::SerialPort& port, const std::string& error) override;
+    void serialPortDidEncounterError(platform::SerialPort& port, const platform::Message& error) override;
 
     void serialPortsWereConnected(const platform::SerialPortList& ports);
     void serialPortsWereDisconnected(const platform::SerialPortList& ports);

@@ -142,8 +142,8 @@ void AppDelegate::serialPortWasRemovedFromSystem(platform::SerialPort& port) {
     if (showSerialNotice("Serial Port Was Removed From PC.")) logLine("OK");
 }
 
-void AppDelegate::serialPortDidEncounterError(platform::SerialPort& port, const std::string& error) {
-    platform::logAs(platform::LogDetail::Problem, "Serial port {} encountered an error: {}", port.name(), error);
+void AppDelegate::serialPortDidEncounterError(platform::SerialPort& port, const platform::Message& error) {
+    platform::logAs(platform::LogDetail::Problem, "Serial port {} encountered an error: {}", port.name(), error.english);
     // While the user waits for the connection, an error of the port being connected
     // ends the wait at once with the reason; otherwise the log line is all.
     if (serialPort_.get() == &port && connectionAttemptShown()) endAttemptForPortError(error);

@@ -8,11 +8,12 @@
 #include <QString>
 
 #include <optional>
-#include <string>
+
+#include "platform/message.h"
 
 namespace kestrel::app {
 
 // Writes `bytes` to `path`; the reason when it failed (the old file then stays).
-std::optional<std::string> writeFileAtomically(const QString& path, const QByteArray& bytes);
+std::optional<platform::Message> writeFileAtomically(const QString& path, const QByteArray& bytes);
 
 }  // namespace kestrel::app

@@ -22,13 +22,6 @@ void setRegistryHidden(const char* key, bool hidden) {
     if (auto* view = ObjectDictionaryArray.find(key)) view->setHidden(hidden);
 }
 
-// The reason alone: the serial layer's texts give the reason in their first sentence
-// and what to do after it. The status line has room for one line.
-std::string firstSentence(const std::string& text) {
-    const auto end = text.find(". ");
-    return end == std::string::npos ? text : text.substr(0, end);
-}
-
 }  // namespace
 
 void startConnectionAttempt() {
@@ -51,18 +44,20 @@ void endAttemptForMissingPort() {
     setRegistryText("ConnectStatus", localized("Serial_port_not_available"));
 }
 
-void endAttemptForPortError(const std::string& error) {
+void endAttemptForPortError(const platform::Message& error) {
     ToolbarFlag = "MotorInitFail";
-    setRegistryText("WaitContent", localized("Serial_port_error") + " " + error);
+    setRegistryText("WaitContent", platform::substituteObject(localized("Serial_port_error"), error.shown));
     setRegistryHidden("CloseButtonView", false);
-    setRegistryText("ConnectStatus", firstSentence(error));
+    // The reason alone: the serial layer's texts give the reason in their first
+    // sentence and what to do after it. The status line has room for one line.
+    setRegistryText("ConnectStatus", platform::firstSentence(error.shown));
 }
 
 std::string noAnswerText() {
     std::string text = localized("Please_check_device_is_ready");
     if (!SelectSerial) return text;
     const std::string notice =
-        platform::serial::silentLineNotice(SelectSerial->path(), "/proc", static_cast<int>(::getpid()));
+        platform::serial::silentLineNotice(SelectSerial->path(), "/proc", static_cast<int>(::getpid())).shown;
     return notice.empty() ? text : text + " " + notice;
 }
 

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "platform/message.h"
+
 namespace kestrel::app {
 
 // Starts an attempt on the picked port (`selectPort`), as the port settings dialog's
@@ -28,7 +30,7 @@ void endAttemptForMissingPort();
 // fields are disabled (the state word "MotorInitFail"); the wait dialog shows the
 // error in full (the reason and what to do) with its close button, and the one-line
 // status shows the reason.
-void endAttemptForPortError(const std::string& error);
+void endAttemptForPortError(const platform::Message& error);
 
 // What the wait dialog says when the countdown runs out: the controller does not
 // answer, and, when another program has the chosen port open too (its reads may take

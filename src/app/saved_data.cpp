@@ -45,21 +45,29 @@ std::string SavedData::applicationDocumentsDirectory() {
     return (std::filesystem::path(base.toStdString()) / kApplicationId).string();
 }
 
-std::optional<std::string> SavedData::prepareFolder(const std::string& folder, bool& failed, std::string& reason) {
+std::optional<platform::Message> SavedData::prepareFolder(const std::string& folder, bool& failed,
+                                                          platform::Message& reason) {
+    using platform::verbatim;
     struct stat info {};
     if (::stat(folder.c_str(), &info) == 0) {
         if (!S_ISDIR(info.st_mode)) {
-            reason = fmt::format(kFoundAFile, folder);
+            reason = verbatim(fmt::format(kFoundAFile, folder));
             failed = true;
         }
         return std::nullopt;
     }
     const int error = errno;
-    if (error != ENOENT) return fmt::format("{} cannot be looked at: {}", folder, std::strerror(error));
+    if (error != ENOENT) {
+        return platform::message("store_folder_cannot_be_looked_at", "%@ cannot be looked at: %@",
+                                 {verbatim(folder), verbatim(std::strerror(error))});
+    }
     // The folder does not exist yet: make it, and the folders above it.
     std::error_code created;
     std::filesystem::create_directories(folder, created);
-    if (created) return fmt::format("The folder {} cannot be created: {}", folder, created.message());
+    if (created) {
+        return platform::message("store_folder_cannot_be_created", "The folder %@ cannot be created: %@",
+                                 {verbatim(folder), verbatim(created.message())});
+    }
     return std::nullopt;
 }
 
@@ -67,8 +75,9 @@ StoreCoordinator* SavedData::persistentStoreCoordinator() {
     if (coordinator_) return coordinator_.get();
     const std::string folder = applicationDocumentsDirectory();
     bool failed = false;
-    std::string reason = kDefaultFailureReason;
-    std::optional<std::string> error = prepareFolder(folder, failed, reason);
+    // The failure reasons and the description are the saved data's own texts, used as they stand.
+    platform::Message reason = platform::verbatim(kDefaultFailureReason);
+    std::optional<platform::Message> error = prepareFolder(folder, failed, reason);
 
     if (!failed && !error) {
         const std::string storePath = (std::filesystem::path(folder) / kStoreFileName).string();
@@ -81,20 +90,25 @@ StoreCoordinator* SavedData::persistentStoreCoordinator() {
     return coordinator_.get();
 }
 
-StoreOpening SavedData::whenUnreadable(const std::string& storePath, const std::string& problem) {
+StoreOpening SavedData::whenUnreadable(const std::string& storePath, const platform::Message& problem) {
     using platform::localized;
     // The file stays exactly as it is unless the user chooses to move it aside.
     const int answer = platform::services().alerts->runModal(
         {kInitDescription,
-         fmt::format("{}\n\n{}\n\n{}", kDefaultFailureReason, problem, localized("store_unreadable_choice")),
+         fmt::format("{}\n\n{}\n\n{}", kDefaultFailureReason, problem.shown, localized("store_unreadable_choice")),
          {localized("store_move_aside"), localized("store_leave_alone")}});
     if (answer == platform::kAlertFirstButton) {
         std::string aside;
         return moveStoreAsideAndOpen(storePath, aside);
     }
     platform::logAs(platform::LogDetail::Problem, "The store file cannot be read ({}); left as it is, working without saving",
-                    problem);
-    return {storeWithoutSaving(storePath, localized("store_not_saving") + "\n" + problem), std::nullopt, std::nullopt};
+                    problem.english);
+    const platform::Message why =
+        platform::message("store_not_saving",
+                          "Kestrel is working without saving: the store file could not be read when Kestrel opened "
+                          "it, and was left as it is.") +
+        platform::verbatim("\n") + problem;
+    return {storeWithoutSaving(storePath, why), std::nullopt, std::nullopt};
 }
 
 SnapshotContext* SavedData::managedObjectContext() {
@@ -179,14 +193,14 @@ void SavedData::saveWithoutQuestion() {
         platform::logf("Unsaved snapshots saved: {} holds {} now", coordinator_->storePath, context_->snapshots().size());
     } else {
         platform::logAs(platform::LogDetail::Problem, "The unsaved snapshots could not be saved and are lost: {}",
-                        error->failureReason);
+                        error->failureReason.english);
     }
 }
 
 bool SavedData::presentError(const SavedDataError& error) {
     lastPresented_ = error;
-    std::string informative = error.failureReason;
-    if (error.underlying) informative += "\n\n" + *error.underlying;
+    std::string informative = error.failureReason.shown;
+    if (error.underlying) informative += "\n\n" + error.underlying->shown;
     platform::services().alerts->runModal({error.description, informative, {platform::localized("Confirm")}});
     return false;
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/message.h"
 
 class QUndoStack;
 
@@ -23,13 +24,13 @@ struct StoreCoordinator;
 struct StoreOpening;
 
 // An error as it is presented: one alert with the description, the failure reason
-// and the underlying error.
+// and the underlying error (the log takes their English).
 struct SavedDataError {
     std::string domain;
     int code = 0;
     std::string description;
-    std::string failureReason;
-    std::optional<std::string> underlying;
+    platform::Message failureReason;
+    std::optional<platform::Message> underlying;
 };
 
 class SavedData : public QObject {
@@ -70,10 +71,10 @@ signals:
     void contextCreated(kestrel::app::SnapshotContext* context);
 
 private:
-    std::optional<std::string> prepareFolder(const std::string& folder, bool& failed, std::string& reason);
+    std::optional<platform::Message> prepareFolder(const std::string& folder, bool& failed, platform::Message& reason);
     // The store file cannot be read: asks whether to move it aside and start an empty
     // store, or to leave it and work without saving.
-    StoreOpening whenUnreadable(const std::string& storePath, const std::string& problem);
+    StoreOpening whenUnreadable(const std::string& storePath, const platform::Message& problem);
     bool save(std::optional<SavedDataError>& error);
     // Presents the error; true when the presentation recovered from it (this alert
     // offers no recovery).

@@ -151,7 +151,7 @@ bool SnapshotContext::commitEditing() {
 }
 
 std::optional<std::string> SnapshotContext::renameProblem(std::size_t row, const std::string& name) const {
-    if (auto problem = protocol::nameProblem(name)) return problem;
+    if (auto problem = protocol::nameProblem(name)) return problem->shown;
     for (std::size_t other = 0; other < snapshots_.size(); ++other) {
         if (other != row && snapshots_[other].name == name) return platform::localized("snapshot_name_in_use");
     }

@@ -1,18 +1,18 @@
 #include "app/snapshot_store_file.h"
 
-#include <fmt/format.h>
 #include <sys/stat.h>
 
 #include <QFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-#include <stdexcept>
-
 #include "app/atomic_file.h"
 
 namespace kestrel::app {
 
+using platform::Message;
+using platform::message;
+using platform::verbatim;
 using protocol::SettingsSnapshot;
 
 namespace {
@@ -20,27 +20,32 @@ namespace {
 constexpr const char* kRoot = "kestrel-store";
 
 // A problem found while reading: thrown, and caught once with the line it is on.
-struct StoreProblem : std::runtime_error {
-    using std::runtime_error::runtime_error;
+struct StoreProblem {
+    Message problem;
 };
+
+// "expected <WANTED>, found <FOUND>".
+Message unexpectedElement(const std::string& wanted, const std::string& found) {
+    return message("store_expected_element", "expected <%@>, found <%@>", {verbatim(wanted), verbatim(found)});
+}
 
 class StoreReader {
 public:
     explicit StoreReader(QIODevice& device) : xml_(&device) {}
 
     std::vector<SettingsSnapshot> read() {
-        if (!nextElement()) fail("the file holds no store");
-        if (xml_.name() != QLatin1String(kRoot)) fail(fmt::format("expected <{}>, found <{}>", kRoot, name()));
+        if (!nextElement()) fail(message("store_no_store", "the file holds no store"));
+        if (xml_.name() != QLatin1String(kRoot)) fail(unexpectedElement(kRoot, name()));
         const int version = integerAttribute("version");
         if (version != kStoreFileVersion) {
-            fail(fmt::format("store version {} is not supported (this Kestrel reads version {})", version,
-                             kStoreFileVersion));
+            fail(message("store_unsupported_version", "store version %@ is not supported (this Kestrel reads version %@)",
+                         {verbatim(std::to_string(version)), verbatim(std::to_string(kStoreFileVersion))}));
         }
         std::vector<SettingsSnapshot> snapshots;
         while (nextElement()) snapshots.push_back(readSnapshot());
         // Anything after the root element (or broken XML inside it) is an error.
         while (!xml_.atEnd()) xml_.readNext();
-        if (xml_.hasError()) fail(xml_.errorString().toStdString());
+        if (xml_.hasError()) fail(xmlError());
         return snapshots;
     }
 
@@ -56,39 +61,50 @@ private:
                 case QXmlStreamReader::EndElement:
                     return false;
                 case QXmlStreamReader::Characters:
-                    if (!xml_.isWhitespace()) fail("unexpected text");
+                    if (!xml_.isWhitespace()) fail(message("store_unexpected_text", "unexpected text"));
                     break;
                 default:
                     break;
             }
         }
-        if (xml_.hasError()) fail(xml_.errorString().toStdString());
+        if (xml_.hasError()) fail(xmlError());
         return false;
     }
 
     SettingsSnapshot readSnapshot() {
-        if (xml_.name() != QLatin1String("snapshot")) fail(fmt::format("expected <snapshot>, found <{}>", name()));
+        if (xml_.name() != QLatin1String("snapshot")) fail(unexpectedElement("snapshot", name()));
         SettingsSnapshot snapshot;
         snapshot.name = attribute("name");
         const auto taken = protocol::parseTakenTime(attribute("taken"));
-        if (!taken) fail("the time taken is not a UTC time such as 2026-12-18T17:40:05Z");
+        if (!taken) {
+            fail(message("store_taken_not_utc", "the time taken is not a UTC time such as %@",
+                         {verbatim("2026-12-18T17:40:05Z")}));
+        }
         snapshot.taken = *taken;
         snapshot.servoId = integerAttribute("servoId");
         std::array<bool, protocol::kSnapshotSettingCount> seen{};
         while (nextElement()) {
-            if (xml_.name() != QLatin1String("setting")) fail(fmt::format("expected <setting>, found <{}>", name()));
+            if (xml_.name() != QLatin1String("setting")) fail(unexpectedElement("setting", name()));
             const int item = integerAttribute("item");
-            if (item < 1 || item > protocol::kSnapshotSettingCount) fail(fmt::format("no setting item {}", item));
-            if (seen[static_cast<std::size_t>(item - 1)]) fail(fmt::format("setting item {} appears twice", item));
+            const Message number = verbatim(std::to_string(item));
+            if (item < 1 || item > protocol::kSnapshotSettingCount) {
+                fail(message("store_no_setting_item", "no setting item %@", {number}));
+            }
+            if (seen[static_cast<std::size_t>(item - 1)]) {
+                fail(message("store_setting_twice", "setting item %@ appears twice", {number}));
+            }
             seen[static_cast<std::size_t>(item - 1)] = true;
             snapshot.settings[static_cast<std::size_t>(item - 1)] = integerAttribute("value");
-            if (nextElement()) fail("a setting holds no elements");
+            if (nextElement()) fail(message("store_setting_has_elements", "a setting holds no elements"));
         }
         for (std::size_t i = 0; i < seen.size(); ++i) {
-            if (!seen[i]) fail(fmt::format("snapshot \"{}\" has no setting item {}", snapshot.name, i + 1));
+            if (!seen[i]) {
+                fail(message("store_snapshot_lacks_item", "snapshot \"%@\" has no setting item %@",
+                             {verbatim(snapshot.name), verbatim(std::to_string(i + 1))}));
+            }
         }
         if (auto problem = protocol::snapshotProblem(snapshot)) {
-            fail(fmt::format("snapshot \"{}\": {}", snapshot.name, *problem));
+            fail(message("store_snapshot_problem", "snapshot \"%@\": %@", {verbatim(snapshot.name), *problem}));
         }
         return snapshot;
     }
@@ -97,7 +113,9 @@ private:
 
     std::string attribute(const char* key) {
         const auto attributes = xml_.attributes();
-        if (!attributes.hasAttribute(QLatin1String(key))) fail(fmt::format("<{}> has no {}", name(), key));
+        if (!attributes.hasAttribute(QLatin1String(key))) {
+            fail(message("store_missing_attribute", "<%@> has no %@", {verbatim(name()), verbatim(key)}));
+        }
         return attributes.value(QLatin1String(key)).toString().toStdString();
     }
 
@@ -105,11 +123,16 @@ private:
         const std::string text = attribute(key);
         bool ok = false;
         const int value = QString::fromStdString(text).toInt(&ok);
-        if (!ok) fail(fmt::format("{} \"{}\" is not a whole number", key, text));
+        if (!ok) {
+            fail(message("store_not_whole_number", "%@ \"%@\" is not a whole number", {verbatim(key), verbatim(text)}));
+        }
         return value;
     }
 
-    [[noreturn]] void fail(const std::string& problem) { throw StoreProblem(problem); }
+    // Qt's own words for broken XML (in the language of Qt's translations).
+    Message xmlError() const { return verbatim(xml_.errorString().toStdString()); }
+
+    [[noreturn]] void fail(const Message& problem) { throw StoreProblem{problem}; }
 
     QXmlStreamReader xml_;
 };
@@ -137,7 +160,9 @@ StoreFileContents readStoreFile(const std::string& path) {
     QFile file(QString::fromStdString(path));
     if (!file.exists()) return {};
     if (!file.open(QIODevice::ReadOnly)) {
-        return {{}, fmt::format("{} cannot be opened: {}", path, file.errorString().toStdString()), std::nullopt};
+        return {{}, message("store_cannot_open", "%@ cannot be opened: %@",
+                            {verbatim(path), verbatim(file.errorString().toStdString())}),
+                std::nullopt};
     }
     // The stamp of the file opened, not of whatever the path names a moment later.
     std::optional<StoreFileStamp> stamp;
@@ -146,8 +171,10 @@ StoreFileContents readStoreFile(const std::string& path) {
     StoreReader reader(file);
     try {
         return {reader.read(), std::nullopt, stamp};
-    } catch (const StoreProblem& problem) {
-        return {{}, fmt::format("{}, line {}: {}", path, reader.line(), problem.what()), stamp};
+    } catch (const StoreProblem& failure) {
+        return {{}, message("store_problem_on_line", "%@, line %@: %@",
+                            {verbatim(path), verbatim(std::to_string(reader.line())), failure.problem}),
+                stamp};
     }
 }
 
@@ -179,7 +206,7 @@ QByteArray storeDocument(const std::vector<SettingsSnapshot>& snapshots) {
 
 }  // namespace
 
-std::optional<std::string> writeStoreFile(const std::string& path, const std::vector<SettingsSnapshot>& snapshots) {
+std::optional<Message> writeStoreFile(const std::string& path, const std::vector<SettingsSnapshot>& snapshots) {
     return writeFileAtomically(QString::fromStdString(path), storeDocument(snapshots));
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/message.h"
 #include "protocol/settings_snapshot.h"
 
 namespace kestrel::app {
@@ -35,7 +36,7 @@ std::optional<StoreFileStamp> stampOf(const std::string& path);
 
 struct StoreFileContents {
     std::vector<protocol::SettingsSnapshot> snapshots;
-    std::optional<std::string> error;   // why the file cannot be read
+    std::optional<platform::Message> error;  // why the file cannot be read
     std::optional<StoreFileStamp> stamp;  // the file read; none when there is none
 };
 
@@ -45,7 +46,7 @@ struct StoreFileContents {
 StoreFileContents readStoreFile(const std::string& path);
 
 // Writes `snapshots` to `path` in one step; the reason when it failed.
-std::optional<std::string> writeStoreFile(const std::string& path,
-                                          const std::vector<protocol::SettingsSnapshot>& snapshots);
+std::optional<platform::Message> writeStoreFile(const std::string& path,
+                                               const std::vector<protocol::SettingsSnapshot>& snapshots);
 
 }  // namespace kestrel::app

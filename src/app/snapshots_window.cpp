@@ -264,7 +264,7 @@ void SnapshotsWindow::takeSnapshot() {
     snapshot.name = fmt::format("{} {} {}", localized("snapshot_default_name"), snapshot.servoId,
                                 localTakenTime(snapshot.taken).toStdString());
     if (auto problem = protocol::snapshotProblem(snapshot); problem || !context_.take(snapshot)) {
-        showNotice(localized("snapshot_bad_name"), problem.value_or(std::string()));
+        showNotice(localized("snapshot_bad_name"), problem ? problem->shown : std::string());
         return;
     }
     // The name is numbered when a snapshot of that servo was taken in the same second.
@@ -375,7 +375,7 @@ void SnapshotsWindow::exportSnapshots() {
     const auto path = exportPath();
     if (!path) return;
     if (auto problem = writeFileAtomically(qt(*path), QByteArray::fromStdString(protocol::exportSnapshotsJson(chosen)))) {
-        showNotice(localized("snapshot_export_failed"), *problem);
+        showNotice(localized("snapshot_export_failed"), problem->shown);
         return;
     }
     setStatus(fmt::format("{} {} \u2192 {}", localized("snapshot_exported"), chosen.size(), *path));
@@ -415,7 +415,7 @@ std::optional<std::string> SnapshotsWindow::importFile(const std::string& path) 
     const QByteArray bytes = file.read(kMaxImportBytes + 1);
     if (bytes.size() > kMaxImportBytes) return localized("snapshot_file_too_large");
     auto imported = protocol::importSnapshotsJson(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    if (imported.error) return imported.error;
+    if (imported.error) return imported.error->shown;
     if (imported.snapshots.empty()) return localized("snapshot_file_empty");
     const std::size_t first = context_.snapshots().size();
     const std::size_t count = imported.snapshots.size();

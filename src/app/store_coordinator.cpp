@@ -56,16 +56,17 @@ bool isTemporaryName(const std::string& entry, const std::string& store) {
 // What is written when the file changed since this copy last had it; none when the
 // copy's own snapshots can be written as they are.
 std::optional<StoreMerge> mergeWithChanges(const StoreCoordinator& coordinator, const std::vector<SettingsSnapshot>& ours,
-                                           std::optional<std::string>& problem) {
+                                           std::optional<platform::Message>& problem) {
     const auto now = stampOf(coordinator.storePath);
     // Unchanged, or taken away (by the user, or moved aside by another copy): this
     // copy's snapshots are all there is to write.
     if (!now || now == coordinator.stamp) return std::nullopt;
     StoreFileContents theirs = readStoreFile(coordinator.storePath);
     if (theirs.error) {
-        problem = fmt::format("{}\nThe store file was changed since Kestrel read it, and cannot be read now; it has "
-                              "been left as it is.",
-                              *theirs.error);
+        problem = *theirs.error + platform::verbatim("\n") +
+                  platform::message("store_changed_unreadable",
+                                    "The store file was changed since Kestrel read it, and cannot be read now; it has "
+                                    "been left as it is.");
         return std::nullopt;
     }
     if (theirs.snapshots == coordinator.saved) return std::nullopt;
@@ -90,7 +91,7 @@ StoreOpening openStore(const std::string& storePath) {
     return openLocked(storePath);
 }
 
-std::unique_ptr<StoreCoordinator> storeWithoutSaving(const std::string& storePath, const std::string& why) {
+std::unique_ptr<StoreCoordinator> storeWithoutSaving(const std::string& storePath, const platform::Message& why) {
     auto coordinator = attached(storePath, {}, std::nullopt);
     coordinator->notSaving = why;
     return coordinator;
@@ -105,7 +106,12 @@ StoreOpening moveStoreAsideAndOpen(const std::string& storePath, std::string& as
     for (int n = 2; fs::exists(fs::symlink_status(aside)); ++n) aside = fmt::format("{}-{}", stem, n);
     std::error_code moved;
     fs::rename(storePath, aside, moved);
-    if (moved) return {nullptr, std::nullopt, fmt::format("{} cannot be moved to {}: {}", storePath, aside, moved.message())};
+    if (moved) {
+        return {nullptr, std::nullopt,
+                platform::message("store_cannot_move_aside", "%@ cannot be moved to %@: %@",
+                                  {platform::verbatim(storePath), platform::verbatim(aside),
+                                   platform::verbatim(moved.message())})};
+    }
     platform::logf("The store file that cannot be read was moved to {}", aside);
     return openLocked(storePath);
 }
@@ -117,7 +123,7 @@ StoreSave saveStore(StoreCoordinator& coordinator, const std::vector<SettingsSna
     if (lock.problem()) return {*lock.problem(), std::nullopt};
     removeLeftoverTemporaryFiles(coordinator.storePath, started);
 
-    std::optional<std::string> problem;
+    std::optional<platform::Message> problem;
     std::optional<StoreMerge> merge = mergeWithChanges(coordinator, ours, problem);
     if (problem) return {problem, std::nullopt};
     const std::vector<SettingsSnapshot>& written = merge ? merge->snapshots : ours;

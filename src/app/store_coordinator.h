@@ -25,7 +25,7 @@ struct StoreCoordinator {
     std::optional<StoreFileStamp> stamp;
     // Set when the user chose to keep working while the store file cannot be read:
     // why nothing can be saved.
-    std::optional<std::string> notSaving;
+    std::optional<platform::Message> notSaving;
 };
 
 // The lock file beside the store file.
@@ -33,8 +33,8 @@ std::string storeLockPath(const std::string& storePath);
 
 struct StoreOpening {
     std::unique_ptr<StoreCoordinator> coordinator;  // none when the file cannot be read
-    std::optional<std::string> unreadable;  // why the file cannot be read (it is left as it is)
-    std::optional<std::string> error;       // any other reason there is no coordinator
+    std::optional<platform::Message> unreadable;  // why the file cannot be read (it is left as it is)
+    std::optional<platform::Message> error;       // any other reason there is no coordinator
 };
 
 // Attaches the store file at `storePath`: reads it, or, when there is none, writes an
@@ -42,7 +42,7 @@ struct StoreOpening {
 StoreOpening openStore(const std::string& storePath);
 
 // A store whose file cannot be read, used without saving (the file is left alone).
-std::unique_ptr<StoreCoordinator> storeWithoutSaving(const std::string& storePath, const std::string& why);
+std::unique_ptr<StoreCoordinator> storeWithoutSaving(const std::string& storePath, const platform::Message& why);
 
 // Renames the unreadable store file aside, with the time it was moved in its name
 // ("Kestrel.xml.unreadable-20261218-174005"), and opens an empty store in its place.
@@ -50,7 +50,7 @@ std::unique_ptr<StoreCoordinator> storeWithoutSaving(const std::string& storePat
 StoreOpening moveStoreAsideAndOpen(const std::string& storePath, std::string& aside);
 
 struct StoreSave {
-    std::optional<std::string> problem;   // the save failed; the file is as it was
+    std::optional<platform::Message> problem;  // the save failed; the file is as it was
     std::optional<StoreMerge> merge;      // another copy had saved: what was written
 };
 

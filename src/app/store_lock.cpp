@@ -1,7 +1,6 @@
 #include "app/store_lock.h"
 
 #include <fcntl.h>
-#include <fmt/format.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -14,7 +13,8 @@ namespace kestrel::app {
 StoreLock::StoreLock(const std::string& lockPath, std::chrono::milliseconds patience) {
     fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd_ < 0) {
-        problem_ = fmt::format("the lock file {} cannot be opened: {}", lockPath, std::strerror(errno));
+        problem_ = platform::message("store_lock_cannot_open", "the lock file %@ cannot be opened: %@",
+                                     {platform::verbatim(lockPath), platform::verbatim(std::strerror(errno))});
         return;
     }
     // Another copy holds the lock only while it saves, a moment; one that holds it
@@ -24,8 +24,10 @@ StoreLock::StoreLock(const std::string& lockPath, std::chrono::milliseconds pati
         const int error = errno;
         if ((error != EWOULDBLOCK && error != EINTR) || std::chrono::steady_clock::now() >= deadline) {
             problem_ = error == EWOULDBLOCK
-                           ? fmt::format("another running Kestrel holds the store's lock ({})", lockPath)
-                           : fmt::format("the lock file {} cannot be locked: {}", lockPath, std::strerror(error));
+                           ? platform::message("store_lock_held", "another running Kestrel holds the store's lock (%@)",
+                                               {platform::verbatim(lockPath)})
+                           : platform::message("store_lock_cannot_lock", "the lock file %@ cannot be locked: %@",
+                                               {platform::verbatim(lockPath), platform::verbatim(std::strerror(error))});
             ::close(fd_);
             fd_ = -1;
             return;

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/message.h"
+
 namespace kestrel::app {
 
 class StoreLock {
@@ -21,11 +23,11 @@ public:
     StoreLock& operator=(const StoreLock&) = delete;
 
     // Why the lock is not held; none while it is.
-    const std::optional<std::string>& problem() const { return problem_; }
+    const std::optional<platform::Message>& problem() const { return problem_; }
 
 private:
     int fd_ = -1;
-    std::optional<std::string> problem_;
+    std::optional<platform::Message> problem_;
 };
 
 }  // namespace kestrel::app

@@ -93,7 +93,8 @@ std::string startedText(std::chrono::sys_seconds started) {
 }
 
 std::optional<std::string> writeText(const QString& path, const std::string& text) {
-    return app::writeFileAtomically(path, QByteArray::fromStdString(text));
+    if (auto problem = app::writeFileAtomically(path, QByteArray::fromStdString(text))) return problem->shown;
+    return std::nullopt;
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ void requireFolderOf(const std::string& path) {
 
 void writeFileAtomically(const std::string& path, const std::string& text) {
     if (const auto problem = platform::writeFileAtomically(path, text)) {
-        fail(ExitStatus::FileError, fmt::format("{}: {}", path, *problem));
+        fail(ExitStatus::FileError, fmt::format("{}: {}", path, problem->shown));
     }
 }
 

@@ -86,7 +86,7 @@ void runBackup(Session& session) {
     // A value the editor would refuse could not be restored from the file either.
     if (auto problem = protocol::snapshotProblem(snapshot)) {
         fail(ExitStatus::ServoError, "the servo holds a setting outside its range, so the backup could not be "
-                                     "restored; nothing was saved (" + *problem + ")");
+                                     "restored; nothing was saved (" + problem->shown + ")");
     }
     writeBackupFile(path, snapshot);
 

@@ -101,7 +101,7 @@ void ServoLink::failNoAnswer(std::uint8_t code) const {
     failOnPortTrouble();
     std::string text =
         fmt::format("no answer from the controller on {} within {} ms (command {:02X})", name_, timeout_.count(), code);
-    const std::string notice = platform::serial::silentLineNotice(path_, "/proc", static_cast<int>(::getpid()));
+    const std::string notice = platform::serial::silentLineNotice(path_, "/proc", static_cast<int>(::getpid())).shown;
     fail(ExitStatus::Timeout, notice.empty() ? text : text + ". " + notice);
 }
 

@@ -66,8 +66,8 @@ private:
     void serialPortDidReceiveData(platform::SerialPort&, const std::vector<std::uint8_t>& data) override {
         blocks_.push_back(data);
     }
-    void serialPortDidEncounterError(platform::SerialPort&, const std::string& error) override {
-        if (!portError_) portError_ = error;
+    void serialPortDidEncounterError(platform::SerialPort&, const platform::Message& error) override {
+        if (!portError_) portError_ = error.shown;
     }
 
     // The next block that answers `code`, from those received so far; fails on the

@@ -42,7 +42,7 @@ protocol::SettingsSnapshot readBackupFile(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     const auto decoded = protocol::importSnapshotsJson(text.str());
-    if (decoded.error) notABackup(path, "not a settings backup: " + *decoded.error);
+    if (decoded.error) notABackup(path, "not a settings backup: " + decoded.error->shown);
     if (decoded.snapshots.size() != 1) {
         notABackup(path, fmt::format("holds {} snapshots; a backup holds exactly one", decoded.snapshots.size()));
     }

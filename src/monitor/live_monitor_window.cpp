@@ -164,7 +164,7 @@ bool LiveMonitorWindow::exportSamples(const QString& path, QString* error) const
     for (std::size_t i = 0; i < samples.size(); ++i) out += protocol::liveSampleAsCsv(samples[i]) + "\n";
     // Written whole or not at all, as every file the program saves.
     if (const auto problem = app::writeFileAtomically(path, QByteArray::fromStdString(out))) {
-        if (error) *error = QString::fromStdString(*problem);
+        if (error) *error = QString::fromStdString(problem->shown);
         return false;
     }
     return true;

@@ -201,7 +201,7 @@ bool PacketLogWindow::saveRows(const QString& path, bool csv, QString* error) co
     }
     // Written whole or not at all: a full disk never leaves half a log behind.
     if (const auto problem = app::writeFileAtomically(path, QByteArray::fromStdString(out))) {
-        if (error) *error = QString::fromStdString(*problem);
+        if (error) *error = QString::fromStdString(problem->shown);
         return false;
     }
     return true;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/message.h"
+
 namespace kestrel::platform {
 
 class SerialPort;
@@ -20,7 +22,8 @@ public:
     virtual void serialPortWasClosed(SerialPort& port) = 0;
     virtual void serialPortWasRemovedFromSystem(SerialPort& port) = 0;
     virtual void serialPortDidReceiveData(SerialPort& port, const std::vector<std::uint8_t>& data) = 0;
-    virtual void serialPortDidEncounterError(SerialPort& port, const std::string& error) = 0;
+    // What went wrong, for the user and, in English, for the log.
+    virtual void serialPortDidEncounterError(SerialPort& port, const Message& error) = 0;
 };
 
 class SerialPort {

@@ -7,6 +7,7 @@
 
 #include <cctype>
 
+#include "protocol/file_problems.h"
 #include "protocol/setting_bounds.h"
 #include "protocol/settings_snapshot_fields.h"
 
@@ -14,18 +15,20 @@ namespace kestrel::protocol {
 
 namespace snapshot_fields {
 
-std::string rangeProblem(int item, std::int64_t value) {
+std::optional<platform::Message> rangeProblem(int item, std::int64_t value) {
     const auto range = settingRange(item);
     if (value < range->minvalue || value > range->maxvalue) {
-        return fmt::format("{} is outside {}~{}", value, range->minvalue, range->maxvalue);
+        return file_problem::outside(std::to_string(value), std::to_string(range->minvalue),
+                                     std::to_string(range->maxvalue));
     }
-    return {};
+    return std::nullopt;
 }
 
 }  // namespace snapshot_fields
 
 namespace {
 
+using platform::message;
 using snapshot_fields::rangeProblem;
 
 // Decodes one UTF-8 sequence at `pos`; none when it is malformed or overlong.
@@ -62,27 +65,28 @@ bool isControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || 
 
 }  // namespace
 
-std::optional<std::string> nameProblem(std::string_view name) {
-    if (name.empty()) return "a snapshot needs a name";
+std::optional<platform::Message> nameProblem(std::string_view name) {
+    if (name.empty()) return message("snapshot_name_empty", "a snapshot needs a name");
     std::size_t pos = 0, characters = 0;
     while (pos < name.size()) {
         const auto cp = nextCodePoint(name, pos);
-        if (!cp) return "the name is not valid UTF-8 text";
-        if (isControl(*cp)) return "the name holds a control character";
+        if (!cp) return message("snapshot_name_not_utf8", "the name is not valid UTF-8 text");
+        if (isControl(*cp)) return message("snapshot_name_control", "the name holds a control character");
         ++characters;
     }
     if (characters > kMaxSnapshotNameLength) {
-        return fmt::format("the name is longer than {} characters", kMaxSnapshotNameLength);
+        return message("snapshot_name_too_long", "the name is longer than %@ characters",
+                       {platform::verbatim(std::to_string(kMaxSnapshotNameLength))});
     }
     return std::nullopt;
 }
 
-std::optional<std::string> snapshotProblem(const SettingsSnapshot& snapshot) {
-    if (auto problem = nameProblem(snapshot.name)) return "name: " + *problem;
-    if (auto problem = rangeProblem(1, snapshot.servoId); !problem.empty()) return "servoId: " + problem;
+std::optional<platform::Message> snapshotProblem(const SettingsSnapshot& snapshot) {
+    if (auto problem = nameProblem(snapshot.name)) return file_problem::at("name", *problem);
+    if (auto problem = rangeProblem(1, snapshot.servoId)) return file_problem::at("servoId", *problem);
     for (int item = 1; item <= kSnapshotSettingCount; ++item) {
-        if (auto problem = rangeProblem(item, snapshot.setting(item)); !problem.empty()) {
-            return fmt::format("settings.\"{}\": {}", item, problem);
+        if (auto problem = rangeProblem(item, snapshot.setting(item))) {
+            return file_problem::at(fmt::format("settings.\"{}\"", item), *problem);
         }
     }
     return std::nullopt;

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/message.h"
+
 namespace kestrel::protocol {
 
 constexpr int kSnapshotSettingCount = 15;
@@ -34,12 +36,12 @@ struct SettingsSnapshot {
 
 // Why a name cannot be a snapshot's name (empty, too long, not UTF-8, or holding a
 // control character), or none when it can.
-std::optional<std::string> nameProblem(std::string_view name);
+std::optional<platform::Message> nameProblem(std::string_view name);
 
 // The first thing wrong with a snapshot, naming its field ("name: ...",
 // "servoId: ...", "settings.\"8\": ..."), or none. The values are held to the
 // ranges of setting_bounds.h.
-std::optional<std::string> snapshotProblem(const SettingsSnapshot& snapshot);
+std::optional<platform::Message> snapshotProblem(const SettingsSnapshot& snapshot);
 
 // "2026-12-18T17:40:05Z", and back. Only this form is read: UTC, whole seconds.
 std::string formatTakenTime(std::chrono::sys_seconds time);
@@ -53,7 +55,7 @@ std::string exportSnapshotsJson(const std::vector<SettingsSnapshot>& snapshots);
 // file with any problem yields no snapshots at all.
 struct SnapshotImport {
     std::vector<SettingsSnapshot> snapshots;
-    std::optional<std::string> error;
+    std::optional<platform::Message> error;
 };
 SnapshotImport importSnapshotsJson(std::string_view text);
 

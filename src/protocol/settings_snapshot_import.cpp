@@ -6,15 +6,18 @@
 #include <algorithm>
 #include <array>
 #include <concepts>
+#include <cstdio>
 #include <type_traits>
 #include <stdexcept>
 
+#include "protocol/file_problems.h"
 #include "protocol/settings_snapshot.h"
 #include "protocol/settings_snapshot_fields.h"
 
 namespace kestrel::protocol {
 
 using nlohmann::json;
+using platform::Message;
 using snapshot_fields::itemKey;
 using snapshot_fields::rangeProblem;
 
@@ -43,7 +46,7 @@ struct ErrorPosition : nlohmann::json_sax<json> {
 };
 
 // "line L, column C" of the byte the parser stopped at (it counts bytes read).
-std::string linePosition(std::string_view text, std::size_t byte) {
+Message linePosition(std::string_view text, std::size_t byte) {
     const std::size_t end = std::min(byte > 0 ? byte - 1 : 0, text.size());
     std::size_t line = 1, column = 1;
     for (std::size_t i = 0; i < end; ++i) {
@@ -54,21 +57,36 @@ std::string linePosition(std::string_view text, std::size_t byte) {
             ++column;
         }
     }
-    return fmt::format("line {}, column {}", line, column);
+    return file_problem::lineColumn(line, column);
+}
+
+// The library's message reads "[json.exception...] parse error at line 3, column 5:
+// syntax error ..."; it is kept from the line on, the place in the user's words.
+Message parseFailure(const std::string& libraryMessage) {
+    static constexpr std::string_view kLead = "parse error at ";
+    std::string what = libraryMessage;
+    if (const auto cut = what.find(kLead); cut != std::string::npos) what = what.substr(cut + kLead.size());
+    std::size_t line = 0, column = 0;
+    int used = 0;
+    if (std::sscanf(what.c_str(), "line %zu, column %zu: %n", &line, &column, &used) == 2 && used > 0) {
+        return file_problem::at(file_problem::lineColumn(line, column),
+                                file_problem::notJson(what.substr(static_cast<std::size_t>(used))));
+    }
+    return file_problem::notJson(what);
 }
 
 // A field error: thrown while a file is read, caught once at the top.
-struct FieldError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+struct FieldError {
+    Message problem;
 };
 
-[[noreturn]] void fieldError(const std::string& field, const std::string& problem) {
-    throw FieldError(fmt::format("{}: {}", field, problem));
+[[noreturn]] void fieldError(const std::string& field, const Message& problem) {
+    throw FieldError{file_problem::at(field, problem)};
 }
 
 const json& member(const json& object, const std::string& where, const char* key) {
     const auto it = object.find(key);
-    if (it == object.end()) fieldError(where.empty() ? key : where + "." + key, "missing");
+    if (it == object.end()) fieldError(where.empty() ? key : where + "." + key, file_problem::missing());
     return *it;
 }
 
@@ -76,7 +94,7 @@ void onlyMembers(const json& object, const std::string& where, std::initializer_
     for (const auto& entry : object.items()) {
         const std::string& key = entry.key();
         if (std::none_of(known.begin(), known.end(), [&key](const char* k) { return key == k; })) {
-            fieldError(where.empty() ? key : where + "." + key, "unknown field");
+            fieldError(where.empty() ? key : where + "." + key, file_problem::unknownField());
         }
     }
 }
@@ -87,10 +105,10 @@ template <typename T>
 concept FieldName = std::is_invocable_r_v<std::string, T>;
 
 std::int64_t integer(const json& value, const FieldName auto& field) {
-    if (!value.is_number_integer()) fieldError(field(), "expected a whole number");
+    if (!value.is_number_integer()) fieldError(field(), file_problem::expectedWholeNumber());
     if (value.is_number_unsigned()) {
         const auto u = value.get<std::uint64_t>();
-        if (u > static_cast<std::uint64_t>(INT64_MAX)) fieldError(field(), "the number is too large");
+        if (u > static_cast<std::uint64_t>(INT64_MAX)) fieldError(field(), file_problem::numberTooLarge());
         return static_cast<std::int64_t>(u);
     }
     return value.get<std::int64_t>();
@@ -98,7 +116,7 @@ std::int64_t integer(const json& value, const FieldName auto& field) {
 
 std::int32_t settingValue(const json& value, const FieldName auto& field, int item) {
     const std::int64_t number = integer(value, field);
-    if (const std::string problem = rangeProblem(item, number); !problem.empty()) fieldError(field(), problem);
+    if (const auto problem = rangeProblem(item, number)) fieldError(field(), *problem);
     return static_cast<std::int32_t>(number);
 }
 
@@ -113,55 +131,54 @@ const std::array<std::string, kSnapshotSettingCount>& itemKeys() {
 }
 
 SettingsSnapshot readSnapshot(const json& entry, const std::string& where) {
-    if (!entry.is_object()) fieldError(where, "expected an object");
+    if (!entry.is_object()) fieldError(where, file_problem::expectedObject());
     onlyMembers(entry, where, {"name", "taken", "servoId", "settings"});
     SettingsSnapshot snapshot;
 
     const json& name = member(entry, where, "name");
-    if (!name.is_string()) fieldError(where + ".name", "expected a text");
+    if (!name.is_string()) fieldError(where + ".name", file_problem::expectedText());
     snapshot.name = name.get<std::string>();
     if (auto problem = nameProblem(snapshot.name)) fieldError(where + ".name", *problem);
 
     const json& taken = member(entry, where, "taken");
-    if (!taken.is_string()) fieldError(where + ".taken", "expected a text");
+    if (!taken.is_string()) fieldError(where + ".taken", file_problem::expectedText());
     const auto time = parseTakenTime(taken.get_ref<const std::string&>());
-    if (!time) fieldError(where + ".taken", "expected a UTC time such as 2026-12-18T17:40:05Z");
+    if (!time) fieldError(where + ".taken", file_problem::expectedUtcTime("2026-12-18T17:40:05Z"));
     snapshot.taken = *time;
 
     snapshot.servoId = settingValue(member(entry, where, "servoId"), [&] { return where + ".servoId"; }, 1);
 
     const json& settings = member(entry, where, "settings");
     const auto settingField = [&](const auto& key) { return fmt::format("{}.settings.\"{}\"", where, key); };
-    if (!settings.is_object()) fieldError(where + ".settings", "expected an object");
+    if (!settings.is_object()) fieldError(where + ".settings", file_problem::expectedObject());
     const auto& keys = itemKeys();
     for (const auto& [key, value] : settings.items()) {
         if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
-            fieldError(settingField(key), "not a setting item (1 to 15)");
+            fieldError(settingField(key), platform::message("snapshot_file_not_setting_item", "not a setting item (1 to 15)"));
         }
     }
     for (int item = 1; item <= kSnapshotSettingCount; ++item) {
         const auto it = settings.find(keys[static_cast<std::size_t>(item - 1)]);
         const auto field = [&] { return settingField(item); };
-        if (it == settings.end()) fieldError(field(), "missing");
+        if (it == settings.end()) fieldError(field(), file_problem::missing());
         snapshot.settings[static_cast<std::size_t>(item - 1)] = settingValue(*it, field, item);
     }
     return snapshot;
 }
 
 std::vector<SettingsSnapshot> readFile(const json& file) {
-    if (!file.is_object()) fieldError("(top level)", "expected an object");
+    if (!file.is_object()) fieldError("(top level)", file_problem::expectedObject());
     onlyMembers(file, "", {"format", "version", "snapshots"});
     const json& format = member(file, "", "format");
     if (!format.is_string() || format.get<std::string>() != kSnapshotFileFormat) {
-        fieldError("format", fmt::format("expected \"{}\"", kSnapshotFileFormat));
+        fieldError("format", file_problem::expected(fmt::format("\"{}\"", kSnapshotFileFormat)));
     }
     const std::int64_t version = integer(member(file, "", "version"), [] { return std::string("version"); });
     if (version != kSnapshotFileVersion) {
-        fieldError("version", fmt::format("version {} is not supported (this Kestrel reads version {})", version,
-                                          kSnapshotFileVersion));
+        fieldError("version", file_problem::unsupportedVersion(version, kSnapshotFileVersion));
     }
     const json& list = member(file, "", "snapshots");
-    if (!list.is_array()) fieldError("snapshots", "expected a list");
+    if (!list.is_array()) fieldError("snapshots", file_problem::expectedList());
     std::vector<SettingsSnapshot> snapshots;
     snapshots.reserve(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) snapshots.push_back(readSnapshot(list[i], fmt::format("snapshots[{}]", i)));
@@ -175,24 +192,19 @@ SnapshotImport importSnapshotsJson(std::string_view text) {
     try {
         file = json::parse(text.begin(), text.end());
     } catch (const json::parse_error& error) {
-        // The library's message reads "[json.exception...] parse error at line 3,
-        // column 5: syntax error ..."; keep it from the line on.
-        std::string what = error.what();
-        static constexpr std::string_view kLead = "parse error at ";
-        if (const auto cut = what.find(kLead); cut != std::string::npos) what = what.substr(cut + kLead.size());
-        return {{}, what};
+        return {{}, parseFailure(error.what())};
     } catch (const json::exception& error) {
         // Any other parser failure (a number beyond every range): say where it is.
         ErrorPosition where;
         json::sax_parse(text.begin(), text.end(), &where);
         std::string what = error.what();
         if (const auto cut = what.find("] "); cut != std::string::npos) what = what.substr(cut + 2);
-        return {{}, fmt::format("{}: {}", linePosition(text, where.byte), what)};
+        return {{}, file_problem::at(linePosition(text, where.byte), file_problem::notJson(what))};
     }
     try {
         return {readFile(file), std::nullopt};
     } catch (const FieldError& error) {
-        return {{}, error.what()};
+        return {{}, error.problem};
     }
 }
 

@@ -53,7 +53,7 @@ bool FileSystem::CreatFile(const std::string& folder, const std::string& name, c
     const std::string path = fullPath(folder, name);
     logLine(path);
     if (auto problem = platform::writeFileAtomically(path, contents)) {
-        lastError_ = *problem;
+        lastError_ = problem->shown;
         report("Creat Fail");
         return false;
     }

@@ -46,7 +46,7 @@ TEST(CliBackup, RestoreMakesAnotherServoEqual) {
     EXPECT_EQ(backup.out, "15 settings of servo 1 saved to " + file + "\n");
 
     const auto decoded = protocol::importSnapshotsJson(fileText(file));
-    ASSERT_FALSE(decoded.error) << *decoded.error;
+    ASSERT_FALSE(decoded.error) << decoded.error->english;
     ASSERT_EQ(decoded.snapshots.size(), 1u);
     EXPECT_EQ(decoded.snapshots[0].servoId, 1);
     EXPECT_EQ(decoded.snapshots[0].name, "servo");

@@ -37,8 +37,8 @@ public:
         if (onData) onData(data);
         --depth;
     }
-    void serialPortDidEncounterError(platform::SerialPort&, const std::string& error) override {
-        errors.push_back(error);
+    void serialPortDidEncounterError(platform::SerialPort&, const platform::Message& error) override {
+        errors.push_back(error.english);
     }
     int count(const std::string& event) const { return static_cast<int>(std::count(events.begin(), events.end(), event)); }
 

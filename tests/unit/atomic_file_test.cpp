@@ -92,7 +92,7 @@ TEST_F(AtomicFile, AFailedWriteLeavesTheOldFileAndNothingBesideIt) {
     EXPECT_TRUE(fs::is_directory(folder / "a folder"));
     const auto noFolder = platform::writeFileAtomically(path("missing/x.h"), "text");
     ASSERT_TRUE(noFolder.has_value());
-    EXPECT_NE(noFolder->find(path("missing")), std::string::npos) << *noFolder;
+    EXPECT_NE(noFolder->english.find(path("missing")), std::string::npos) << noFolder->english;
     EXPECT_EQ(entries(), 2u) << "no temporary file is left";
 }
 

@@ -47,7 +47,7 @@ protected:
 
 TEST_F(PtyDevice, SetsUpARaw8N1LineWithoutFlowControl) {
     auto result = openSerialDevice(path_, 115200);
-    ASSERT_TRUE(std::holds_alternative<DeviceHandle>(result)) << std::get<OpenFailure>(result).message;
+    ASSERT_TRUE(std::holds_alternative<DeviceHandle>(result)) << std::get<OpenFailure>(result).message.english;
     const int fd = std::get<DeviceHandle>(result).fd();
     termios tio{};
     ASSERT_EQ(::tcgetattr(fd, &tio), 0);
@@ -66,7 +66,7 @@ TEST_F(PtyDevice, ASecondOpenIsReportedBusy) {
     auto second = openSerialDevice(path_, 115200);
     ASSERT_TRUE(std::holds_alternative<OpenFailure>(second));
     EXPECT_EQ(std::get<OpenFailure>(second).kind, OpenFailure::Kind::Busy);
-    EXPECT_NE(std::get<OpenFailure>(second).message.find("busy"), std::string::npos);
+    EXPECT_NE(std::get<OpenFailure>(second).message.english.find("busy"), std::string::npos);
     // The refused open leaves the first one's exclusive hold alone.
     int exclusive = 0;
     ASSERT_EQ(::ioctl(std::get<DeviceHandle>(first).fd(), TIOCGEXCL, &exclusive), 0);
@@ -108,10 +108,10 @@ TEST_F(PtyDevice, ABusyPortNamesTheProgramHoldingIt) {
     ASSERT_TRUE(std::holds_alternative<OpenFailure>(refused));
     const auto& failure = std::get<OpenFailure>(refused);
     EXPECT_EQ(failure.kind, OpenFailure::Kind::Busy);
-    EXPECT_NE(failure.message.find("(pid " + std::to_string(holder) + ")"), std::string::npos) << failure.message;
-    EXPECT_NE(failure.message.find("Close the program that holds the port"), std::string::npos) << failure.message;
+    EXPECT_NE(failure.message.english.find("(pid " + std::to_string(holder) + ")"), std::string::npos) << failure.message.english;
+    EXPECT_NE(failure.message.english.find("Close the program that holds the port"), std::string::npos) << failure.message.english;
     ASSERT_TRUE(std::holds_alternative<OpenFailure>(refusedByLink));
-    const auto& byLink = std::get<OpenFailure>(refusedByLink).message;
+    const auto& byLink = std::get<OpenFailure>(refusedByLink).message.english;
     EXPECT_NE(byLink.find("(pid " + std::to_string(holder) + ")"), std::string::npos) << byLink;
 }
 
@@ -125,8 +125,8 @@ TEST_F(PtyDevice, PermissionDeniedSaysToJoinTheDialoutGroup) {
         auto result = openSerialDevice(path_, 115200);
         const auto* failure = std::get_if<OpenFailure>(&result);
         const bool ok = failure && failure->kind == OpenFailure::Kind::PermissionDenied &&
-                        failure->message.find("permission denied") != std::string::npos &&
-                        failure->message.find("dialout") != std::string::npos;
+                        failure->message.english.find("permission denied") != std::string::npos &&
+                        failure->message.english.find("dialout") != std::string::npos;
         ::_exit(ok ? 0 : 1);
     }
     int status = 0;
@@ -182,9 +182,9 @@ TEST_F(PtyDevice, ABusyPortNamesItsHolderAndTheWayOut) {
         const auto& failure = std::get<OpenFailure>(result);
         EXPECT_EQ(failure.kind, OpenFailure::Kind::Busy) << c.holder;
         for (const auto& part : c.says) {
-            EXPECT_NE(failure.message.find(part), std::string::npos) << c.holder << ": " << failure.message;
+            EXPECT_NE(failure.message.english.find(part), std::string::npos) << c.holder << ": " << failure.message.english;
         }
-        EXPECT_NE(failure.message.find("pid " + std::to_string(holder.pid())), std::string::npos) << failure.message;
+        EXPECT_NE(failure.message.english.find("pid " + std::to_string(holder.pid())), std::string::npos) << failure.message.english;
     }
 }
 
@@ -194,8 +194,8 @@ TEST_F(PtyDevice, ABusyPortNamesItsHolderAndTheWayOut) {
 // simulator does).
 TEST_F(PtyDevice, ASilentLineNamesOtherReadersButNotTheLinesFarEnd) {
     fakes::FakeServices services;
-    services.strings->entries = {{"Port_open_in_another_program", "%@ is open in %@."},
-                                 {"Port_open_in_other_programs", "%@ is open in several: %@."}};
+    services.strings->entries = {{"Port_open_in_another_program", "%@ is open in %@"},
+                                 {"Port_open_in_other_programs", "%@ is open in several: %@"}};
     const int self = static_cast<int>(::getpid());
     using Hold = HoldingProcess::Hold;
     HoldingProcess simulator("kestrel-sim", path_, Hold::Open, master_);
@@ -203,12 +203,12 @@ TEST_F(PtyDevice, ASilentLineNamesOtherReadersButNotTheLinesFarEnd) {
 
     HoldingProcess terminal("minicom", path_, Hold::Open);
     EXPECT_EQ(programsHolding(path_, "/proc", self), (std::vector<PortHolder>{{terminal.pid(), "minicom"}}));
-    const std::string one = silentLineNotice(path_, "/proc", self);
+    const std::string one = silentLineNotice(path_, "/proc", self).shown;
     EXPECT_EQ(one.rfind(fmt::format("{} is open in minicom (pid {}).", path_, terminal.pid()), 0), 0u) << one;
     EXPECT_EQ(one.find("kestrel-sim"), std::string::npos) << one;
 
     HoldingProcess shell("bash", path_, Hold::Open);
-    const std::string two = silentLineNotice(path_, "/proc", self);
+    const std::string two = silentLineNotice(path_, "/proc", self).shown;
     EXPECT_NE(two.find(fmt::format("is open in several: minicom (pid {}), bash (pid {}).", terminal.pid(), shell.pid())),
               std::string::npos)
         << two;
@@ -241,7 +241,7 @@ TEST(PortHolders, TheUsualTakersAreNamedOnlyWhereTheyMayHoldThePort) {
          {"minicom (pid 42)", "brltty (pid 43), the braille display driver, is running and may have taken it"}},
     };
     fakes::FakeServices services;
-    services.strings->entries = {{"Port_open_in_another_program", "open in %@ by %@."}};
+    services.strings->entries = {{"Port_open_in_another_program", "open in %@ by %@"}};
     for (const auto& c : cases) {
         const std::filesystem::path root = testing::TempDir() + "kestrel-fake-proc";
         std::filesystem::remove_all(root);
@@ -256,8 +256,8 @@ TEST(PortHolders, TheUsualTakersAreNamedOnlyWhereTheyMayHoldThePort) {
             std::filesystem::create_directories(folder / "fd");
             std::filesystem::create_symlink(p.fds == Fds::OnDevice ? device : "/dev/null", folder / "fd" / "3");
         }
-        const std::string busy = busyMessage(device, programsHolding(device, proc, 1), proc, 1);
-        const std::string notice = silentLineNotice(device, proc, 1);
+        const std::string busy = busyMessage(device, programsHolding(device, proc, 1), proc, 1).shown;
+        const std::string notice = silentLineNotice(device, proc, 1).shown;
         for (const auto& text : {busy, notice}) {
             for (const auto& said : c.said) EXPECT_NE(text.find(said), std::string::npos) << c.what << ": " << text;
             for (const char* taker : {"ModemManager", "brltty"}) {
@@ -277,21 +277,21 @@ TEST(SerialDevice, AVanishedPortWhileBrlttyRunsGivesTheBrlttyAdvice) {
     ASSERT_TRUE(std::holds_alternative<OpenFailure>(missing));
     const auto& failure = std::get<OpenFailure>(missing);
     EXPECT_EQ(failure.kind, OpenFailure::Kind::NotFound);
-    EXPECT_NE(failure.message.find("not found: /dev/kestrel-no-such-port"), std::string::npos) << failure.message;
-    EXPECT_NE(failure.message.find("sudo apt remove brltty"), std::string::npos) << failure.message;
+    EXPECT_NE(failure.message.english.find("not found: /dev/kestrel-no-such-port"), std::string::npos) << failure.message.english;
+    EXPECT_NE(failure.message.english.find("sudo apt remove brltty"), std::string::npos) << failure.message.english;
 }
 
 TEST(SerialDevice, MissingAndUnsuitableDevicesAreReported) {
     auto missing = openSerialDevice("/dev/kestrel-no-such-port", 115200);
     ASSERT_TRUE(std::holds_alternative<OpenFailure>(missing));
     EXPECT_EQ(std::get<OpenFailure>(missing).kind, OpenFailure::Kind::NotFound);
-    EXPECT_NE(std::get<OpenFailure>(missing).message.find("not found: /dev/kestrel-no-such-port"), std::string::npos);
+    EXPECT_NE(std::get<OpenFailure>(missing).message.english.find("not found: /dev/kestrel-no-such-port"), std::string::npos);
     // The advice depends on the programs running on the machine (a brltty, even the
     // stand-in of the test above, changes it): it is read here against an empty process
     // folder.
     char emptyProc[] = "/tmp/kestrel-empty-proc.XXXXXX";
     ASSERT_NE(::mkdtemp(emptyProc), nullptr);
-    EXPECT_NE(missingMessage("/dev/kestrel-no-such-port", emptyProc).find("Plug the controller in again"),
+    EXPECT_NE(missingMessage("/dev/kestrel-no-such-port", emptyProc).english.find("Plug the controller in again"),
               std::string::npos)
         << "the text says what to do";
     ::rmdir(emptyProc);
@@ -299,7 +299,7 @@ TEST(SerialDevice, MissingAndUnsuitableDevicesAreReported) {
     auto notTty = openSerialDevice("/dev/null", 115200);
     ASSERT_TRUE(std::holds_alternative<OpenFailure>(notTty));
     EXPECT_EQ(std::get<OpenFailure>(notTty).kind, OpenFailure::Kind::NotASerialPort);
-    EXPECT_NE(std::get<OpenFailure>(notTty).message.find("Pick the controller's port"), std::string::npos);
+    EXPECT_NE(std::get<OpenFailure>(notTty).message.english.find("Pick the controller's port"), std::string::npos);
 
     auto oddRate = openSerialDevice("/dev/null", 12345);
     ASSERT_TRUE(std::holds_alternative<OpenFailure>(oddRate));

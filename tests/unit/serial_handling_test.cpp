@@ -136,7 +136,7 @@ TEST_F(SerialHandling, OutsideAConnectionAttemptAnErrorIsOnlyLoggedAndAClosedPor
     app::appdelegate->setSerialPort(chosen);
     view("ContrainerView_WaitView").setHidden(true);
     view("ConnectStatus").setText("");
-    app::appdelegate->serialPortDidEncounterError(*chosen, "permission denied");
+    app::appdelegate->serialPortDidEncounterError(*chosen, platform::verbatim("permission denied"));
     EXPECT_TRUE(fakes.log->contains("Serial port usb-A encountered an error: permission denied"));
     EXPECT_EQ(text("ConnectStatus"), "");
     chosen->open();
@@ -146,13 +146,15 @@ TEST_F(SerialHandling, OutsideAConnectionAttemptAnErrorIsOnlyLoggedAndAClosedPor
 
 // A port that cannot be opened (or written) while the user waits for the connection:
 // the wait ends at once with the serial layer's reason, in the wait dialog and the
-// status line, and the countdown stops.
+// status line in the chosen language, the log in English; the countdown stops.
 TEST_F(SerialHandling, AnErrorOfThePortBeingConnectedEndsTheAttemptWithTheReason) {
-    fakes.strings->entries["Serial_port_error"] = "Cannot use the port:";
+    fakes.strings->entries["Serial_port_error"] = "無法使用序列埠：%@";
+    fakes.strings->entries["sentence_join"] = "。";
     auto chosen = makePort("usb-A", "/dev/ttyUSB0");
     auto other = makePort("usb-B", "/dev/ttyUSB1");
     chosen->failOpen = true;
-    chosen->openError = "busy: /dev/ttyUSB0 is in use by ModemManager (pid 812). Stop it, then try again";
+    chosen->openError = {"忙碌：/dev/ttyUSB0 正被 ModemManager（PID 812）使用。請停止它，然後再試一次",
+                         "busy: /dev/ttyUSB0 is in use by ModemManager (pid 812). Stop it, then try again"};
     state::allSerialPortsInfo = {chosen, other};
     state::SelectSerial.reset();
     state::selectPort = 0;
@@ -162,14 +164,14 @@ TEST_F(SerialHandling, AnErrorOfThePortBeingConnectedEndsTheAttemptWithTheReason
     state::ToolbarFlag = "InitSerialPort";
 
     // An error of a port that is not the one being connected changes nothing.
-    app::appdelegate->serialPortDidEncounterError(*other, "busy");
+    app::appdelegate->serialPortDidEncounterError(*other, platform::verbatim("busy"));
     EXPECT_EQ(state::ToolbarFlag, "InitSerialPort");
 
     app::appdelegate->serialFormat();  // the fake reports its open error from open()
-    EXPECT_TRUE(fakes.log->contains("Serial port usb-A encountered an error: " + chosen->openError));
+    EXPECT_TRUE(fakes.log->contains("Serial port usb-A encountered an error: " + chosen->openError.english));
     EXPECT_EQ(state::ToolbarFlag, "MotorInitFail") << "the countdown stops, the fields are disabled";
-    EXPECT_EQ(text("WaitContent"), "Cannot use the port: " + chosen->openError) << "the reason and what to do";
-    EXPECT_EQ(text("ConnectStatus"), "busy: /dev/ttyUSB0 is in use by ModemManager (pid 812)")
+    EXPECT_EQ(text("WaitContent"), "無法使用序列埠：" + chosen->openError.shown) << "the reason and what to do";
+    EXPECT_EQ(text("ConnectStatus"), "忙碌：/dev/ttyUSB0 正被 ModemManager（PID 812）使用")
         << "the one-line status shows the reason";
     EXPECT_FALSE(view("CloseButtonView").isHidden()) << "the user can close the wait dialog";
     EXPECT_FALSE(view("ContrainerView_WaitView").isHidden());

@@ -40,7 +40,7 @@ TEST(SettingsSnapshotJson, ExportThenImportGivesTheSameSnapshots) {
     EXPECT_NE(text.find("\"taken\": \"2026-12-18T17:40:05Z\""), std::string::npos) << text;
     EXPECT_NE(text.find("\"15\": -20"), std::string::npos) << text;
     const auto imported = protocol::importSnapshotsJson(text);
-    ASSERT_FALSE(imported.error) << *imported.error;
+    ASSERT_FALSE(imported.error) << imported.error->english;
     EXPECT_EQ(imported.snapshots, snapshots);
 }
 
@@ -79,7 +79,7 @@ TEST(SettingsSnapshotJson, AFileWithAnyFaultImportsNothingAndNamesWhere) {
     for (const auto& c : cases) {
         const auto imported = protocol::importSnapshotsJson(c.text);
         ASSERT_TRUE(imported.error) << c.what;
-        EXPECT_NE(imported.error->find(c.error), std::string::npos) << c.what << ": " << *imported.error;
+        EXPECT_NE(imported.error->english.find(c.error), std::string::npos) << c.what << ": " << imported.error->english;
         EXPECT_TRUE(imported.snapshots.empty()) << c.what;
     }
 }
@@ -89,8 +89,8 @@ TEST(SettingsSnapshotJson, OneBadSnapshotAmongGoodOnesImportsNone) {
     text.replace(text.rfind("\"1\": 200"), 8, "\"1\": 999");
     const auto imported = protocol::importSnapshotsJson(text);
     ASSERT_TRUE(imported.error);
-    EXPECT_NE(imported.error->find("snapshots[1].settings.\"1\": 999 is outside 0~253"), std::string::npos)
-        << *imported.error;
+    EXPECT_NE(imported.error->english.find("snapshots[1].settings.\"1\": 999 is outside 0~253"), std::string::npos)
+        << imported.error->english;
     EXPECT_TRUE(imported.snapshots.empty());
 }
 
@@ -115,7 +115,7 @@ TEST(SettingsSnapshot, ValuesAreHeldToTheEditorsRanges) {
     SettingsSnapshot snapshot = sampleSnapshot("A", 1);
     EXPECT_FALSE(protocol::snapshotProblem(snapshot));
     snapshot.settings[4] = 254;
-    EXPECT_EQ(protocol::snapshotProblem(snapshot), "settings.\"5\": 254 is outside 0~253");
+    EXPECT_EQ(protocol::snapshotProblem(snapshot)->english, "settings.\"5\": 254 is outside 0~253");
 }
 
 TEST(SettingsSnapshot, NamesMustBeShortPrintableUtf8) {

@@ -134,7 +134,8 @@ TEST_F(SavedDataTest, AStoreFileThatCannotBeReadCanBeLeftAsItIsToWorkWithoutSavi
         saved.saveAction();
         ASSERT_EQ(services.alerts->shown.size(), 2u) << c.what;
         EXPECT_EQ(services.alerts->shown[1].message, "save_failed") << c.what;
-        EXPECT_NE(services.alerts->shown[1].informative.find("store_not_saving"), std::string::npos) << c.what;
+        EXPECT_NE(services.alerts->shown[1].informative.find("Kestrel is working without saving"), std::string::npos)
+            << c.what;
         EXPECT_EQ(contents(storeFile()), c.file) << c.what;
         std::size_t files = 0;
         for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dataFolder())) ++files;

@@ -123,7 +123,7 @@ public:
     // Runs when open() is called, before the outcome is reported.
     std::function<void()> onOpen;
     bool failOpen = false;
-    std::string openError = "open failed";  // what a failing open reports
+    Message openError = verbatim("open failed");  // what a failing open reports
     bool reportOpen = true;
     int openCalls = 0;
     int closeCalls = 0;

@@ -9,15 +9,14 @@
 #include <filesystem>
 #include <random>
 
-#include <fmt/format.h>
-
 namespace kestrel::platform {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string systemError(int error) { return std::strerror(error); }
+// What the system says about `error`, in the system's own locale.
+Message systemError(int error) { return verbatim(std::strerror(error)); }
 
 std::string randomSuffix() {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -56,7 +55,7 @@ bool writeAll(int fd, std::string_view bytes) {
 }
 
 // Fills the temporary file and closes it; the reason when that failed.
-std::optional<std::string> fill(int fd, std::string_view bytes, const std::string& target) {
+std::optional<Message> fill(int fd, std::string_view bytes, const std::string& target) {
     // The file replaced keeps its permissions (a link's own bits mean nothing).
     struct stat old {};
     if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
@@ -81,12 +80,14 @@ void syncFolder(const fs::path& folder) {
 
 }  // namespace
 
-std::optional<std::string> writeFileAtomically(const std::string& path, std::string_view bytes) {
+std::optional<Message> writeFileAtomically(const std::string& path, std::string_view bytes) {
     const fs::path target(path);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::string temporary;
     const int fd = createTemporary(folder, target.filename().string(), temporary);
-    if (fd < 0) return fmt::format("cannot write in {}: {}", folder.string(), systemError(errno));
+    if (fd < 0) {
+        return message("file_cannot_write_in", "cannot write in %@: %@", {verbatim(folder.string()), systemError(errno)});
+    }
 
     if (auto problem = fill(fd, bytes, path)) {
         ::unlink(temporary.c_str());

@@ -11,10 +11,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/message.h"
+
 namespace kestrel::platform {
 
 // Writes `bytes` to `path`. Returns the reason when it failed; the old file, if any,
 // then stays byte for byte and no temporary file is left behind.
-std::optional<std::string> writeFileAtomically(const std::string& path, std::string_view bytes);
+std::optional<Message> writeFileAtomically(const std::string& path, std::string_view bytes);
 
 }  // namespace kestrel::platform

@@ -5,9 +5,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include <fmt/format.h>
-
-#include "platform/text_format.h"
 
 namespace kestrel::platform::serial {
 
@@ -106,26 +103,45 @@ const PortHolder* holderNamed(const std::vector<PortHolder>& holders, const char
     return it == holders.end() ? nullptr : &*it;
 }
 
-std::string holderList(const std::vector<PortHolder>& holders) {
-    std::string who;
+Message holderList(const std::vector<PortHolder>& holders) {
+    Message who;
     for (const auto& holder : holders) {
-        who += fmt::format("{}{} (pid {})", who.empty() ? "" : ", ", holder.program, holder.pid);
+        if (!who.empty()) who += message("port_holder_separator", ", ");
+        who += message("port_holder", "%@ (pid %@)", {verbatim(holder.program), verbatim(std::to_string(holder.pid))});
     }
     return who;
 }
 
-std::string brlttyAdvice(const PortHolder& brltty, const char* what) {
-    return fmt::format("brltty (pid {}), the braille display driver, {}: it claims USB serial adapters it takes "
-                       "for braille displays. Unless a braille display is in use, remove it (sudo apt remove "
-                       "brltty) and plug the adapter in again",
-                       brltty.pid, what);
+std::vector<Message> pid(const PortHolder& holder) { return {verbatim(std::to_string(holder.pid))}; }
+
+Message brlttyAdvice(const PortHolder& brltty, bool seenHolding) {
+    if (seenHolding) {
+        return message("port_brltty_holds",
+                       "brltty (pid %@), the braille display driver, holds it: it claims USB serial adapters it takes "
+                       "for braille displays. Unless a braille display is in use, remove it (sudo apt remove brltty) "
+                       "and plug the adapter in again",
+                       pid(brltty));
+    }
+    return message("port_brltty_may_hold",
+                   "brltty (pid %@), the braille display driver, is running and may have taken it: it claims USB "
+                   "serial adapters it takes for braille displays. Unless a braille display is in use, remove it "
+                   "(sudo apt remove brltty) and plug the adapter in again",
+                   pid(brltty));
 }
 
-std::string modemManagerAdvice(const PortHolder& manager, const char* what) {
-    return fmt::format("ModemManager (pid {}) {} for a modem: try again in a few seconds. To keep it away from "
-                       "the adapter for good, install Kestrel's udev rule (70-kestrel-serial.rules; the package "
+Message modemManagerAdvice(const PortHolder& manager, bool seenHolding) {
+    if (seenHolding) {
+        return message("port_modem_manager_probes",
+                       "ModemManager (pid %@) is probing it for a modem: try again in a few seconds. To keep it away "
+                       "from the adapter for good, install Kestrel's udev rule (70-kestrel-serial.rules; the package "
                        "does) and plug the adapter in again",
-                       manager.pid, what);
+                       pid(manager));
+    }
+    return message("port_modem_manager_may_probe",
+                   "ModemManager (pid %@) is running and may be probing it for a modem: try again in a few seconds. "
+                   "To keep it away from the adapter for good, install Kestrel's udev rule (70-kestrel-serial.rules; "
+                   "the package does) and plug the adapter in again",
+                   pid(manager));
 }
 
 // A taker that holds the device, or that runs where its descriptors cannot be read.
@@ -145,16 +161,14 @@ std::optional<Suspect> suspected(const char* program, const std::vector<PortHold
 }
 
 // The brltty and ModemManager advice, each where that program holds the device or
-// cannot be ruled out; sentences joined by ". ", empty when both are ruled out.
-std::string takerAdvice(const std::vector<PortHolder>& holders, const std::string& procRoot, int selfPid) {
-    std::string advice;
-    const auto add = [&](const std::string& sentence) { advice += (advice.empty() ? "" : ". ") + sentence; };
+// cannot be ruled out, as sentences; none when both are ruled out.
+std::vector<Message> takerAdvice(const std::vector<PortHolder>& holders, const std::string& procRoot, int selfPid) {
+    std::vector<Message> advice;
     if (const auto brltty = suspected(kBrltty, holders, procRoot, selfPid)) {
-        add(brlttyAdvice(brltty->process, brltty->seenHolding ? "holds it" : "is running and may have taken it"));
+        advice.push_back(brlttyAdvice(brltty->process, brltty->seenHolding));
     }
     if (const auto manager = suspected(kModemManager, holders, procRoot, selfPid)) {
-        add(modemManagerAdvice(manager->process,
-                               manager->seenHolding ? "is probing it" : "is running and may be probing it"));
+        advice.push_back(modemManagerAdvice(manager->process, manager->seenHolding));
     }
     return advice;
 }
@@ -187,41 +201,48 @@ std::optional<PortHolder> runningProgram(const std::string& program, const std::
     return found;
 }
 
-std::string busyMessage(const std::string& devicePath, const std::vector<PortHolder>& holders,
-                        const std::string& procRoot, int selfPid) {
-    const std::string who = holderList(holders);
-    std::string text = fmt::format("busy: {} is in use by {}", devicePath, who.empty() ? "another program" : who);
+Message busyMessage(const std::string& devicePath, const std::vector<PortHolder>& holders, const std::string& procRoot,
+                    int selfPid) {
+    const Message who = holders.empty() ? message("port_another_program", "another program") : holderList(holders);
+    std::vector<Message> parts = {message("port_busy", "busy: %@ is in use by %@", {verbatim(devicePath), who})};
     // brltty and ModemManager have advice of their own; any other holder is closed.
     if (holders.empty() || !std::all_of(holders.begin(), holders.end(), isTaker)) {
-        text += ". Close the program that holds the port, then try again";
+        parts.push_back(message("port_close_holder", "Close the program that holds the port, then try again"));
     }
-    if (const std::string advice = takerAdvice(holders, procRoot, selfPid); !advice.empty()) text += ". " + advice;
-    return text;
+    for (auto& advice : takerAdvice(holders, procRoot, selfPid)) parts.push_back(std::move(advice));
+    return sentences(parts);
 }
 
-std::string missingMessage(const std::string& devicePath, const std::string& procRoot, int selfPid) {
-    const std::string missing = fmt::format("not found: {} is not there (unplugged?)", devicePath);
+Message missingMessage(const std::string& devicePath, const std::string& procRoot, int selfPid) {
+    const Message missing = message("port_missing", "not found: %@ is not there (unplugged?)", {verbatim(devicePath)});
     if (const auto brltty = runningProgram(kBrltty, procRoot, selfPid)) {
-        return missing + ". " +
-               fmt::format("brltty (pid {}), the braille display driver, is running: it makes USB serial adapters "
-                           "it takes for braille displays vanish. Unless a braille display is in use, remove it "
-                           "(sudo apt remove brltty) and plug the adapter in again",
-                           brltty->pid);
+        return sentences({missing, message("port_brltty_running",
+                                           "brltty (pid %@), the braille display driver, is running: it makes USB "
+                                           "serial adapters it takes for braille displays vanish. Unless a braille "
+                                           "display is in use, remove it (sudo apt remove brltty) and plug the "
+                                           "adapter in again",
+                                           pid(*brltty))});
     }
-    return missing + ". Plug the controller in again and pick its port once more";
+    return sentences({missing, message("port_plug_in_again", "Plug the controller in again and pick its port once more")});
 }
 
-std::string silentLineNotice(const std::string& devicePath, const std::string& procRoot, int selfPid) {
+Message silentLineNotice(const std::string& devicePath, const std::string& procRoot, int selfPid) {
     const auto holders = programsHolding(devicePath, procRoot, selfPid);
-    std::string notice;
-    if (!holders.empty()) {
-        const char* key = holders.size() == 1 ? "Port_open_in_another_program" : "Port_open_in_other_programs";
-        notice = substituteObjects(localized(key), {devicePath, holderList(holders)});
+    std::vector<Message> parts;
+    if (holders.size() == 1) {
+        parts.push_back(message("Port_open_in_another_program",
+                                "Another program has %@ open as well and may be taking the controller's replies: %@. "
+                                "Close it, then try again",
+                                {verbatim(devicePath), holderList(holders)}));
+    } else if (!holders.empty()) {
+        parts.push_back(message("Port_open_in_other_programs",
+                                "Other programs have %@ open as well and may be taking the controller's replies: %@. "
+                                "Close them, then try again",
+                                {verbatim(devicePath), holderList(holders)}));
     }
-    if (const std::string advice = takerAdvice(holders, procRoot, selfPid); !advice.empty()) {
-        notice += (notice.empty() ? "" : " ") + advice + ".";
-    }
-    return notice;
+    for (auto& advice : takerAdvice(holders, procRoot, selfPid)) parts.push_back(std::move(advice));
+    if (parts.empty()) return {};
+    return sentences(parts) + fullStop();
 }
 
 }  // namespace kestrel::platform::serial

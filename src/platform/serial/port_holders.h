@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/message.h"
+
 namespace kestrel::platform::serial {
 
 struct PortHolder {
@@ -33,16 +35,16 @@ std::vector<PortHolder> programsHolding(const std::string& devicePath, const std
 std::optional<PortHolder> runningProgram(const std::string& program, const std::string& procRoot, int selfPid);
 
 // The message for a busy device: who holds it, when known, and what to do.
-std::string busyMessage(const std::string& devicePath, const std::vector<PortHolder>& holders,
-                        const std::string& procRoot = "/proc", int selfPid = 0);
+Message busyMessage(const std::string& devicePath, const std::vector<PortHolder>& holders,
+                    const std::string& procRoot = "/proc", int selfPid = 0);
 
 // The message for a device that is not there, with the brltty advice while it runs.
-std::string missingMessage(const std::string& devicePath, const std::string& procRoot = "/proc", int selfPid = 0);
+Message missingMessage(const std::string& devicePath, const std::string& procRoot = "/proc", int selfPid = 0);
 
 // What to add when the controller on `devicePath` does not answer: the other
 // programs that have the device open and may be taking its replies, and the brltty
 // or ModemManager advice where one of them holds it or cannot be ruled out. Empty
-// when no other program can have it. Texts from the strings table.
-std::string silentLineNotice(const std::string& devicePath, const std::string& procRoot, int selfPid);
+// when no other program can have it.
+Message silentLineNotice(const std::string& devicePath, const std::string& procRoot, int selfPid);
 
 }  // namespace kestrel::platform::serial

@@ -8,9 +8,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
-
-#include <fmt/format.h>
 
 namespace kestrel::platform::serial {
 
@@ -61,7 +58,7 @@ void PortReader::run() {
         const int ready = ::poll(fds, 2, timeout);
         if (ready < 0) {
             if (errno == EINTR) continue;
-            callbacks_.failed(fmt::format("waiting for data failed: {}", std::strerror(errno)));
+            callbacks_.failed({ReadFailure::Call::Wait, errno});
             return;
         }
         if (fds[1].revents) return;  // asked to stop
@@ -74,7 +71,7 @@ void PortReader::run() {
             if (!readAvailable((fds[0].revents & (POLLHUP | POLLERR)) != 0)) return;
             if (!sleepThroughFrame()) return;
         } else if (fds[0].revents & POLLNVAL) {
-            callbacks_.failed("the device was closed under the reader");
+            callbacks_.failed({ReadFailure::Call::ClosedUnderReader, 0});
             return;
         }
     }
@@ -96,7 +93,7 @@ bool PortReader::readAvailable(bool hungUp) {
     if (error == 0 || error == EIO || error == ENODEV || error == ENXIO) {
         callbacks_.gone();
     } else {
-        callbacks_.failed(fmt::format("read failed: {}", std::strerror(error)));
+        callbacks_.failed({ReadFailure::Call::Read, error});
     }
     return false;
 }

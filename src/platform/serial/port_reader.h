@@ -17,6 +17,15 @@
 
 namespace kestrel::platform::serial {
 
+// Why the reader stopped when the device did not simply go away: which call failed
+// and its errno. The words for the user are made on the main thread (the strings
+// table is the main thread's), from these.
+struct ReadFailure {
+    enum class Call { Wait, Read, ClosedUnderReader };
+    Call call = Call::Read;
+    int error = 0;
+};
+
 struct ReaderCallbacks {
     // A complete block, with the time its last byte was read and whether the cutter
     // found it to be one whole frame.
@@ -24,7 +33,7 @@ struct ReaderCallbacks {
     // The device is gone; the thread ends after this.
     std::function<void()> gone;
     // A read failed for another reason; the thread ends after this.
-    std::function<void(std::string)> failed;
+    std::function<void(ReadFailure)> failed;
 };
 
 class PortReader {

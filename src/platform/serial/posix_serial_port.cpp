@@ -7,8 +7,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <fmt/format.h>
-
 #include "platform/text_format.h"
 
 namespace kestrel::platform::serial {
@@ -16,6 +14,16 @@ namespace kestrel::platform::serial {
 namespace {
 // How long sendData may wait for room in a full output buffer before it gives up.
 constexpr int kWriteBudgetMs = 200;
+
+Message describe(const ReadFailure& failure) {
+    const Message why = verbatim(std::strerror(failure.error));
+    switch (failure.call) {
+        case ReadFailure::Call::Wait: return message("port_wait_failed", "waiting for data failed: %@", {why});
+        case ReadFailure::Call::Read: return message("port_read_failed", "read failed: %@", {why});
+        case ReadFailure::Call::ClosedUnderReader: break;
+    }
+    return message("port_closed_under_reader", "the device was closed under the reader");
+}
 }  // namespace
 
 std::shared_ptr<PosixSerialPort> PosixSerialPort::create(std::string name, std::string path,
@@ -94,11 +102,11 @@ void PosixSerialPort::open() {
         event.session = session;
         if (auto target = inbox.lock()) target->put(std::move(event));
     };
-    callbacks.failed = [inbox, session](std::string message) {
+    callbacks.failed = [inbox, session](ReadFailure failure) {
         Event event;
         event.kind = Event::Kind::Error;
         event.session = session;
-        event.error = std::move(message);
+        event.readFailure = failure;
         if (auto target = inbox.lock()) target->put(std::move(event));
     };
     reader_ = std::make_unique<PortReader>(device_.fd(), cutters_(), std::move(callbacks), baud_);
@@ -129,13 +137,14 @@ void PosixSerialPort::stopReading() {
 
 void PosixSerialPort::setBaudRate(int baud) {
     if (!isSupportedBaudRate(baud)) {
-        reportError(fmt::format("{}: unsupported baud rate {}", name_, baud));
+        reportError(unsupportedBaudRate(name_, baud));
         return;
     }
     baud_ = baud;
-    std::string error;
+    Message error;
     if (isOpen() && !setDeviceBaudRate(device_.fd(), baud, &error)) {
-        reportError(fmt::format("cannot set {} baud on {}: {}", baud, path_, error));
+        reportError(message("port_cannot_set_baud", "cannot set %@ baud on %@: %@",
+                            {verbatim(std::to_string(baud)), verbatim(path_), error}));
     }
     if (reader_) reader_->setBaudRate(baud);
 }
@@ -161,8 +170,10 @@ bool PosixSerialPort::sendData(const std::uint8_t* data, std::size_t size) {
             budget -= std::max<int>(1, static_cast<int>(waited.count()));
             continue;
         }
-        const std::string why = count < 0 && errno != EAGAIN ? std::strerror(errno) : "the line does not drain";
-        reportError(fmt::format("write to {} failed after {} of {} bytes: {}", path_, written, size, why));
+        const Message why = count < 0 && errno != EAGAIN ? verbatim(std::strerror(errno))
+                                                         : message("port_line_does_not_drain", "the line does not drain");
+        reportError(message("port_write_failed", "write to %@ failed after %@ of %@ bytes: %@",
+                            {verbatim(path_), verbatim(std::to_string(written)), verbatim(std::to_string(size)), why}));
         return false;
     }
     return true;
@@ -175,7 +186,7 @@ void PosixSerialPort::deviceRemoved() {
     inbox_->put(std::move(event));
 }
 
-void PosixSerialPort::reportError(std::string message) {
+void PosixSerialPort::reportError(Message message) {
     Event event;
     event.kind = Event::Kind::Error;
     event.session = session_;
@@ -202,6 +213,7 @@ void PosixSerialPort::deliver(Event& event) {
             if (removalObserver_) removalObserver_();
             break;
         case Event::Kind::Error:
+            if (event.readFailure) event.error = describe(*event.readFailure);
             if (delegate_) delegate_->serialPortDidEncounterError(*this, event.error);
             break;
     }

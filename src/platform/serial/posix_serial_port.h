@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/serial/main_thread_executor.h"
@@ -81,14 +82,15 @@ private:
         Block data;
         bool wholeFrame = false;
         std::chrono::steady_clock::time_point readAt;
-        std::string error;
+        Message error;
+        std::optional<ReadFailure> readFailure;  // the reader's, put into words on delivery
     };
 
     PosixSerialPort(std::string name, std::string path, std::shared_ptr<MainThreadExecutor> executor,
                     StreamCutterFactory cutters);
     static InboxBound<Event> inboxBound(std::string name);
     void deliver(Event& event);
-    void reportError(std::string message);
+    void reportError(Message message);
     void stopReading();
 
     std::string name_;

@@ -12,8 +12,6 @@
 #include <cstring>
 #include <utility>
 
-#include <fmt/format.h>
-
 #include "platform/serial/port_holders.h"
 
 namespace kestrel::platform::serial {
@@ -68,7 +66,8 @@ bool speedCode(int baud, speed_t* code) {
     return false;
 }
 
-std::string errnoText(int error) { return std::strerror(error); }
+// What the system says about `error`, in the system's own locale.
+Message errnoText(int error) { return verbatim(std::strerror(error)); }
 
 // The name of the user we run as, for the advice on joining the dialout group.
 std::string userName() {
@@ -79,30 +78,9 @@ std::string userName() {
     return "$USER";
 }
 
-OpenFailure failureFromOpen(const std::string& path, int error) {
-    using Kind = OpenFailure::Kind;
-    const int self = static_cast<int>(::getpid());
-    switch (error) {
-        case EACCES:
-        case EPERM:
-            return {Kind::PermissionDenied,
-                    fmt::format("permission denied: {} may not be opened by this user. Join the dialout "
-                                "group (sudo adduser {} dialout), then log out and in again",
-                                path, userName())};
-        case EBUSY:
-            return {Kind::Busy, busyMessage(path, programsHolding(path, "/proc", self), "/proc", self)};
-        case ENOENT:
-        case ENXIO:
-        case ENODEV:
-            return {Kind::NotFound, missingMessage(path, "/proc", self)};
-        default:
-            return {Kind::Other, fmt::format("cannot open {}: {}", path, errnoText(error))};
-    }
-}
-
 // Raw 8N1, no flow control of any kind, no echo, reads return as soon as one byte
 // is there.
-bool configureLine(int fd, speed_t speed, std::string* error) {
+bool configureLine(int fd, speed_t speed, Message* error) {
     termios tio{};
     if (::tcgetattr(fd, &tio) != 0) {
         *error = errnoText(errno);
@@ -144,6 +122,33 @@ void askForLowLatency(int fd) {
 
 }  // namespace
 
+OpenFailure openFailure(const std::string& path, int error) {
+    using Kind = OpenFailure::Kind;
+    const int self = static_cast<int>(::getpid());
+    switch (error) {
+        case EACCES:
+        case EPERM:
+            return {Kind::PermissionDenied,
+                    sentences({message("port_permission_denied", "permission denied: %@ may not be opened by this user",
+                                       {verbatim(path)}),
+                               message("port_join_dialout",
+                                       "Join the dialout group (sudo adduser %@ dialout), then log out and in again",
+                                       {verbatim(userName())})})};
+        case EBUSY:
+            return {Kind::Busy, busyMessage(path, programsHolding(path, "/proc", self), "/proc", self)};
+        case ENOENT:
+        case ENXIO:
+        case ENODEV:
+            return {Kind::NotFound, missingMessage(path, "/proc", self)};
+        default:
+            return {Kind::Other, message("port_cannot_open", "cannot open %@: %@", {verbatim(path), errnoText(error)})};
+    }
+}
+
+Message unsupportedBaudRate(const std::string& port, int baud) {
+    return message("port_unsupported_baud", "%@: unsupported baud rate %@", {verbatim(port), verbatim(std::to_string(baud))});
+}
+
 bool isSupportedBaudRate(int baud) {
     speed_t code;
     return speedCode(baud, &code);
@@ -153,28 +158,29 @@ OpenResult openSerialDevice(const std::string& path, int baud) {
     using Kind = OpenFailure::Kind;
     speed_t speed;
     if (!speedCode(baud, &speed)) {
-        return OpenFailure{Kind::Unsupported, fmt::format("{}: unsupported baud rate {}", path, baud)};
+        return OpenFailure{Kind::Unsupported, unsupportedBaudRate(path, baud)};
     }
 
     DeviceHandle device(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    if (!device.valid()) return failureFromOpen(path, errno);
+    if (!device.valid()) return openFailure(path, errno);
 
     if (!::isatty(device.fd())) {
         return OpenFailure{Kind::NotASerialPort,
-                           fmt::format("{} is not a serial port. Pick the controller's port instead", path)};
+                           sentences({message("port_not_serial", "%@ is not a serial port", {verbatim(path)}),
+                                      message("port_pick_controller", "Pick the controller's port instead")})};
     }
     // Another program of ours (or any that takes the lock) has it: report busy rather
     // than read bytes from under it.
     if (::flock(device.fd(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK) return failureFromOpen(path, EBUSY);
-        return OpenFailure{Kind::Other, fmt::format("cannot lock {}: {}", path, errnoText(errno))};
+        if (errno == EWOULDBLOCK) return openFailure(path, EBUSY);
+        return OpenFailure{Kind::Other, message("port_cannot_lock", "cannot lock %@: %@", {verbatim(path), errnoText(errno)})};
     }
     // From now on the kernel refuses other opens of the device (except to root).
-    if (!device.makeExclusive() && errno == EBUSY) return failureFromOpen(path, EBUSY);
+    if (!device.makeExclusive() && errno == EBUSY) return openFailure(path, EBUSY);
 
-    std::string error;
+    Message error;
     if (!configureLine(device.fd(), speed, &error)) {
-        return OpenFailure{Kind::NotASerialPort, fmt::format("cannot set up {}: {}", path, error)};
+        return OpenFailure{Kind::NotASerialPort, message("port_cannot_set_up", "cannot set up %@: %@", {verbatim(path), error})};
     }
     raiseModemLines(device.fd());
     askForLowLatency(device.fd());
@@ -183,10 +189,10 @@ OpenResult openSerialDevice(const std::string& path, int baud) {
     return device;
 }
 
-bool setDeviceBaudRate(int fd, int baud, std::string* error) {
+bool setDeviceBaudRate(int fd, int baud, Message* error) {
     speed_t speed;
     if (!speedCode(baud, &speed)) {
-        *error = fmt::format("unsupported baud rate {}", baud);
+        *error = message("port_baud_unsupported", "unsupported baud rate %@", {verbatim(std::to_string(baud))});
         return false;
     }
     termios tio{};

@@ -6,6 +6,8 @@
 #include <string>
 #include <variant>
 
+#include "platform/message.h"
+
 namespace kestrel::platform::serial {
 
 // An open, configured device. Moves only; gives up exclusive use and closes on
@@ -40,17 +42,23 @@ private:
 struct OpenFailure {
     enum class Kind { PermissionDenied, Busy, NotFound, NotASerialPort, Unsupported, Other };
     Kind kind;
-    std::string message;  // for the log and the error callback
+    Message message;  // for the log and the error callback
 };
 
 using OpenResult = std::variant<DeviceHandle, OpenFailure>;
+
+// The failure of open(2) on `path` with `error` (errno): what it means and what to do.
+OpenFailure openFailure(const std::string& path, int error);
 
 // Opens `path` (non-blocking, O_NOCTTY), takes it exclusively (flock and TIOCEXCL) and
 // sets the line up. Modem lines and low latency are asked for but not required.
 OpenResult openSerialDevice(const std::string& path, int baud);
 
-// Changes the baud rate of an open device; false when the rate is not supported.
-bool setDeviceBaudRate(int fd, int baud, std::string* error);
+// Changes the baud rate of an open device; false, with the reason, when it cannot.
+bool setDeviceBaudRate(int fd, int baud, Message* error);
+
+// "PORT: unsupported baud rate BAUD".
+Message unsupportedBaudRate(const std::string& port, int baud);
 
 // Whether `baud` is a rate the line can be set to.
 bool isSupportedBaudRate(int baud);

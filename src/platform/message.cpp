@@ -1,0 +1,62 @@
+#include "platform/message.h"
+
+#include "platform/services.h"
+#include "platform/text_format.h"
+
+namespace kestrel::platform {
+
+namespace {
+
+// What goes between two sentences, and its English.
+constexpr const char* kSentenceJoinKey = "sentence_join";
+constexpr const char* kEnglishSentenceJoin = ". ";
+
+// The table's text for `key`; the English when the table has none (it then gives
+// the key back).
+std::string tableText(const std::string& key, const std::string& english) {
+    std::string text = services().strings->localized(key);
+    return text == key ? english : text;
+}
+
+}  // namespace
+
+Message& Message::operator+=(const Message& more) {
+    shown += more.shown;
+    english += more.english;
+    return *this;
+}
+
+Message operator+(Message first, const Message& second) { return first += second; }
+
+Message verbatim(std::string text) { return {text, std::move(text)}; }
+
+Message message(const std::string& key, const std::string& english, const std::vector<Message>& values) {
+    std::vector<std::string> shown, inEnglish;
+    shown.reserve(values.size());
+    inEnglish.reserve(values.size());
+    for (const auto& value : values) {
+        shown.push_back(value.shown);
+        inEnglish.push_back(value.english);
+    }
+    return {substituteObjects(tableText(key, english), shown), substituteObjects(english, inEnglish)};
+}
+
+Message sentences(const std::vector<Message>& parts) {
+    const Message join = message(kSentenceJoinKey, kEnglishSentenceJoin);
+    Message out;
+    for (const auto& part : parts) {
+        if (part.empty()) continue;
+        if (!out.empty()) out += join;
+        out += part;
+    }
+    return out;
+}
+
+Message fullStop() { return message("full_stop", "."); }
+
+std::string firstSentence(const std::string& shown) {
+    const auto end = shown.find(tableText(kSentenceJoinKey, kEnglishSentenceJoin));
+    return end == std::string::npos ? shown : shown.substr(0, end);
+}
+
+}  // namespace kestrel::platform
