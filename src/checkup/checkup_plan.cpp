@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "protocol/file_problems.h"
 #include "protocol/mcu_contract.h"
 
 namespace kestrel::checkup {
@@ -23,36 +24,44 @@ bool within(double value, double low, double high) { return std::isfinite(value)
 
 }  // namespace
 
-std::optional<std::string> planProblem(const CheckupPlan& plan) {
+std::optional<platform::Message> planProblem(const CheckupPlan& plan) {
+    using platform::message;
     using protocol::kMaxPosition;
     using protocol::kMinPosition;
-    if (plan.low < kMinPosition || plan.low > kMaxPosition) {
-        return fmt::format("low: {} is outside {}~{}", plan.low, kMinPosition, kMaxPosition);
+    namespace problem = protocol::file_problem;
+    const auto text = [](auto value) { return fmt::format("{}", value); };
+    const auto outside = [&](const char* field, auto value, auto low, auto high) {
+        return problem::at(field, problem::outside(text(value), text(low), text(high)));
+    };
+    const auto secondsOutside = [&](const char* field, double value, double low, double high) {
+        return problem::at(field, message("checkup_plan_seconds_outside", "%@ s is outside %@~%@ s",
+                                          {platform::verbatim(text(value)), platform::verbatim(text(low)),
+                                           platform::verbatim(text(high))}));
+    };
+    if (plan.low < kMinPosition || plan.low > kMaxPosition) return outside("low", plan.low, kMinPosition, kMaxPosition);
+    if (plan.high < kMinPosition || plan.high > kMaxPosition) return outside("high", plan.high, kMinPosition, kMaxPosition);
+    if (plan.low >= plan.high) {
+        return problem::at("high", message("checkup_plan_not_above_low", "%@ is not above low (%@)",
+                                           {platform::verbatim(text(plan.high)), platform::verbatim(text(plan.low))}));
     }
-    if (plan.high < kMinPosition || plan.high > kMaxPosition) {
-        return fmt::format("high: {} is outside {}~{}", plan.high, kMinPosition, kMaxPosition);
-    }
-    if (plan.low >= plan.high) return fmt::format("high: {} is not above low ({})", plan.high, plan.low);
-    if (plan.steps < kMinSteps || plan.steps > kMaxSteps) {
-        return fmt::format("steps: {} is outside {}~{}", plan.steps, kMinSteps, kMaxSteps);
-    }
+    if (plan.steps < kMinSteps || plan.steps > kMaxSteps) return outside("steps", plan.steps, kMinSteps, kMaxSteps);
     if (plan.steps > plan.high - plan.low + 1) {
-        return fmt::format("steps: {} steps do not fit between {} and {}", plan.steps, plan.low, plan.high);
+        return problem::at("steps", message("checkup_plan_steps_do_not_fit", "%@ steps do not fit between %@ and %@",
+                                            {platform::verbatim(text(plan.steps)), platform::verbatim(text(plan.low)),
+                                             platform::verbatim(text(plan.high))}));
     }
     if (plan.settleBand < 0 || plan.settleBand > plan.high - plan.low) {
-        return fmt::format("settleBand: {} is outside 0~{}", plan.settleBand, plan.high - plan.low);
+        return outside("settleBand", plan.settleBand, 0, plan.high - plan.low);
     }
     if (!within(plan.settleTimeout, kMinPollInterval, kMaxTimeout)) {
-        return fmt::format("settleTimeout: {} s is outside {}~{} s", plan.settleTimeout, kMinPollInterval, kMaxTimeout);
+        return secondsOutside("settleTimeout", plan.settleTimeout, kMinPollInterval, kMaxTimeout);
     }
-    if (!within(plan.holdSeconds, 0, kMaxHoldSeconds)) {
-        return fmt::format("holdSeconds: {} s is outside 0~{} s", plan.holdSeconds, kMaxHoldSeconds);
-    }
+    if (!within(plan.holdSeconds, 0, kMaxHoldSeconds)) return secondsOutside("holdSeconds", plan.holdSeconds, 0, kMaxHoldSeconds);
     if (!within(plan.pollInterval, kMinPollInterval, kMaxInterval)) {
-        return fmt::format("pollInterval: {} s is outside {}~{} s", plan.pollInterval, kMinPollInterval, kMaxInterval);
+        return secondsOutside("pollInterval", plan.pollInterval, kMinPollInterval, kMaxInterval);
     }
     if (!within(plan.liveInterval, kMinPollInterval, kMaxInterval)) {
-        return fmt::format("liveInterval: {} s is outside {}~{} s", plan.liveInterval, kMinPollInterval, kMaxInterval);
+        return secondsOutside("liveInterval", plan.liveInterval, kMinPollInterval, kMaxInterval);
     }
     return std::nullopt;
 }

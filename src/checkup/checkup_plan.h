@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/message.h"
+
 namespace kestrel::checkup {
 
 struct CheckupPlan {
@@ -26,7 +28,7 @@ struct CheckupPlan {
 
 // The first thing wrong with a plan, naming the setting ("low: ...", "steps: ..."),
 // or none when it can be run.
-std::optional<std::string> planProblem(const CheckupPlan& plan);
+std::optional<platform::Message> planProblem(const CheckupPlan& plan);
 
 // The step positions in the order they are visited: `steps` positions spread evenly
 // from low to high. Only for a plan without a problem.

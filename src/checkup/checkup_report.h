@@ -43,7 +43,7 @@ std::string reportJson(const CheckupReport& report);
 // that is not JSON, "samples[4].position: expected a whole number" for a field).
 struct ReportImport {
     std::optional<CheckupReport> report;
-    std::optional<std::string> error;
+    std::optional<platform::Message> error;
 };
 ReportImport readReportJson(std::string_view text);
 

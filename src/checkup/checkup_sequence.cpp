@@ -23,7 +23,7 @@ void raise(std::optional<int>& highest, int value) { highest = highest ? std::ma
 
 CheckupSequence::CheckupSequence(const CheckupPlan& plan, std::chrono::sys_seconds started) : plan_(plan) {
     // A plan that breaks the rules could send the servo where the user did not allow.
-    if (auto problem = planProblem(plan)) throw std::invalid_argument("check-up plan: " + *problem);
+    if (auto problem = planProblem(plan)) throw std::invalid_argument("check-up plan: " + problem->english);
     targets_ = stepTargets(plan);
     record_.plan = plan;
     record_.started = started;

@@ -35,10 +35,10 @@ std::string verdictTable(const std::vector<Verdict>& verdicts) {
         out += fmt::format("<tr class=\"{}\">", gradeClass(verdict.grade));
         out += cell(checkTitle(verdict.check));
         out += "<td class=\"grade\">" + escapeMarkup(gradeName(verdict.grade)) + "</td>";
-        out += cell(verdict.measured) + cell(verdict.limits) + "<td>";
+        out += cell(verdict.measured.english) + cell(verdict.limits.english) + "<td>";
         if (!verdict.notes.empty()) {
             out += "<ul>";
-            for (const auto& note : verdict.notes) out += "<li>" + escapeMarkup(note) + "</li>";
+            for (const auto& note : verdict.notes) out += "<li>" + escapeMarkup(note.english) + "</li>";
             out += "</ul>";
         }
         out += "</td></tr>";
@@ -104,7 +104,7 @@ std::string statusText(const CheckupRecord& record, const std::optional<LiveValu
     for (auto& message : protocol::statusDetailMessages(live->detailByte, torquePolicyZero)) messages.push_back(message);
     if (messages.empty()) return out;
     out += "<ul>";
-    for (const auto& message : messages) out += "<li>" + escapeMarkup(message) + "</li>";
+    for (const auto& message : messages) out += "<li>" + escapeMarkup(message.shown) + "</li>";
     return out + "</ul>";
 }
 

@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <stdexcept>
 
 #include "checkup/checkup_report.h"
+#include "protocol/file_problems.h"
 #include "protocol/mcu_contract.h"
 #include "protocol/settings_snapshot.h"
 
@@ -104,24 +104,32 @@ ordered verdictJson(const Verdict& verdict) {
     return {{"check", checkId(verdict.check)},
             {"grade", gradeName(verdict.grade)},
             {"value", optional(verdict.value)},
-            {"measured", verdict.measured},
-            {"limits", verdict.limits},
-            {"notes", verdict.notes}};
+            {"measured", verdict.measured.english},
+            {"limits", verdict.limits.english},
+            {"notes", platform::inEnglish(verdict.notes)}};
 }
 
 // ---- reading ----
 
-struct FieldError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+namespace problem = protocol::file_problem;
+using platform::Message;
+using platform::verbatim;
+
+struct FieldError {
+    Message problem;
 };
 
-[[noreturn]] void fieldError(const std::string& field, const std::string& problem) {
-    throw FieldError(fmt::format("{}: {}", field, problem));
+[[noreturn]] void fieldError(const std::string& field, const Message& problem) {
+    throw FieldError{problem::at(field, problem)};
 }
 
 // A problem that already names its field ("low: ..."), inside the object at `path`.
-[[noreturn]] void nestedError(const std::string& path, const std::string& problem) {
-    throw FieldError(fmt::format("{}.{}", path, problem));
+[[noreturn]] void nestedError(const std::string& path, const Message& problem) {
+    throw FieldError{verbatim(path + ".") + problem};
+}
+
+Message outside(auto value, auto low, auto high) {
+    return problem::outside(fmt::format("{}", value), fmt::format("{}", low), fmt::format("{}", high));
 }
 
 // A JSON value and the path that names it in error texts.
@@ -135,33 +143,33 @@ public:
 
     // An object holding exactly the members `known`, each of them present.
     const Field& object(std::initializer_list<const char*> known) const {
-        if (!value_.is_object()) fail("expected an object");
+        if (!value_.is_object()) fail(problem::expectedObject());
         for (const auto& entry : value_.items()) {
             if (std::none_of(known.begin(), known.end(), [&](const char* k) { return entry.key() == k; })) {
-                fieldError(child(entry.key()), "unknown field");
+                fieldError(child(entry.key()), problem::unknownField());
             }
         }
         for (const char* key : known) {
-            if (!value_.contains(key)) fieldError(child(key), "missing");
+            if (!value_.contains(key)) fieldError(child(key), problem::missing());
         }
         return *this;
     }
     Field operator[](const char* key) const { return Field(value_.at(key), child(key)); }
 
     std::vector<Field> list() const {
-        if (!value_.is_array()) fail("expected a list");
+        if (!value_.is_array()) fail(problem::expectedList());
         std::vector<Field> items;
         for (std::size_t i = 0; i < value_.size(); ++i) items.emplace_back(value_[i], fmt::format("{}[{}]", path_, i));
         return items;
     }
 
     std::int64_t integer(std::int64_t low, std::int64_t high) const {
-        if (!value_.is_number_integer()) fail("expected a whole number");
+        if (!value_.is_number_integer()) fail(problem::expectedWholeNumber());
         if (value_.is_number_unsigned() && value_.get<std::uint64_t>() > static_cast<std::uint64_t>(high)) {
-            fail(fmt::format("{} is outside {}~{}", value_.get<std::uint64_t>(), low, high));
+            fail(outside(value_.get<std::uint64_t>(), low, high));
         }
         const auto number = value_.get<std::int64_t>();
-        if (number < low || number > high) fail(fmt::format("{} is outside {}~{}", number, low, high));
+        if (number < low || number > high) fail(outside(number, low, high));
         return number;
     }
     int integer32(int low, int high) const { return static_cast<int>(integer(low, high)); }
@@ -170,23 +178,21 @@ public:
         return integer32(low, high);
     }
     double number(double low, double high) const {
-        if (!value_.is_number()) fail("expected a number");
+        if (!value_.is_number()) fail(problem::expectedNumber());
         const double number = value_.get<double>();
-        if (!std::isfinite(number) || number < low || number > high) {
-            fail(fmt::format("{} is outside {}~{}", number, low, high));
-        }
+        if (!std::isfinite(number) || number < low || number > high) fail(outside(number, low, high));
         return number;
     }
     bool boolean() const {
-        if (!value_.is_boolean()) fail("expected true or false");
+        if (!value_.is_boolean()) fail(problem::expectedTrueOrFalse());
         return value_.get<bool>();
     }
     std::string text() const {
-        if (!value_.is_string()) fail("expected a text");
+        if (!value_.is_string()) fail(problem::expectedText());
         return value_.get<std::string>();
     }
 
-    [[noreturn]] void fail(const std::string& problem) const { fieldError(path_, problem); }
+    [[noreturn]] void fail(const Message& problem) const { fieldError(path_, problem); }
 
 private:
     std::string child(const std::string& key) const { return path_.empty() ? key : path_ + "." + key; }
@@ -230,16 +236,16 @@ CheckupPlan readPlan(const Field& field) {
 }
 
 Thresholds readThresholds(const Field& field) {
-    if (!field.value().is_object()) field.fail("expected an object");
+    if (!field.value().is_object()) field.fail(problem::expectedObject());
     Thresholds thresholds;
     for (const auto& entry : field.value().items()) {
         const auto& fields = thresholdFields();
         if (std::none_of(fields.begin(), fields.end(), [&](const auto& f) { return entry.key() == f.first; })) {
-            fieldError(field.path() + "." + entry.key(), "unknown field");
+            fieldError(field.path() + "." + entry.key(), problem::unknownField());
         }
     }
     for (const auto& [name, member] : thresholdFields()) {
-        if (!field.value().contains(name)) fieldError(field.path() + "." + name, "missing");
+        if (!field.value().contains(name)) fieldError(field.path() + "." + name, problem::missing());
         thresholds.*member = field[name].number(0, 1e9);
     }
     if (auto problem = thresholdsProblem(thresholds)) nestedError(field.path(), *problem);
@@ -248,17 +254,20 @@ Thresholds readThresholds(const Field& field) {
 
 std::optional<ItemValues> readSettings(const Field& field) {
     if (field.isNull()) return std::nullopt;
-    if (!field.value().is_object()) field.fail("expected an object");
+    if (!field.value().is_object()) field.fail(problem::expectedObject());
     for (const auto& entry : field.value().items()) {
         bool known = false;
         for (int n = 1; n <= kItemCount; ++n) known = known || entry.key() == std::to_string(n);
-        if (!known) fieldError(fmt::format("{}.\"{}\"", field.path(), entry.key()), "not an item (1 to 20)");
+        if (!known) {
+            fieldError(fmt::format("{}.\"{}\"", field.path(), entry.key()),
+                       platform::message("checkup_report_not_an_item", "not an item (1 to 20)"));
+        }
     }
     ItemValues values{};
     for (int n = 1; n <= kItemCount; ++n) {
         const std::string key = std::to_string(n);
         const std::string path = fmt::format("{}.\"{}\"", field.path(), n);
-        if (!field.value().contains(key)) fieldError(path, "missing");
+        if (!field.value().contains(key)) fieldError(path, problem::missing());
         // Register values are two bytes at most; the calibration angle is signed.
         values[static_cast<std::size_t>(n - 1)] = Field(field.value().at(key), path).integer32(-32768, 65535);
     }
@@ -309,30 +318,32 @@ void checkVerdicts(const Field& field) {
         entry.object({"check", "grade", "value", "measured", "limits", "notes"});
         const std::string id = entry["check"].text();
         if (std::none_of(std::begin(kAllChecks), std::end(kAllChecks), [&](Check c) { return id == checkId(c); })) {
-            entry["check"].fail(fmt::format("\"{}\" is not a check", id));
+            entry["check"].fail(platform::message("checkup_report_not_a_check", "\"%@\" is not a check", {verbatim(id)}));
         }
     }
 }
 
 CheckupReport readReport(const json& file) {
     const Field top(file, "");
-    if (!file.is_object()) fieldError("(top level)", "expected an object");
+    if (!file.is_object()) fieldError("(top level)", problem::expectedObject());
     top.object({"format", "version", "servoId", "started", "outcome", "plan", "thresholds", "settings", "startPosition",
                 "before", "after", "missed", "steps", "hold", "samples", "verdicts"});
     if (!top["format"].value().is_string() || top["format"].text() != kReportFormat) {
-        fieldError("format", fmt::format("expected \"{}\"", kReportFormat));
+        fieldError("format", problem::expected(fmt::format("\"{}\"", kReportFormat)));
     }
     if (const auto version = top["version"].integer(INT64_MIN, INT64_MAX); version != kReportVersion) {
-        fieldError("version", fmt::format("version {} is not supported (this Kestrel reads version {})", version,
-                                          kReportVersion));
+        fieldError("version", problem::unsupportedVersion(version, kReportVersion));
     }
     CheckupRecord record;
     record.servoId = top["servoId"].integer32(0, kMaxByte);
     const auto started = protocol::parseTakenTime(top["started"].text());
-    if (!started) fieldError("started", "expected a UTC time such as 2026-12-18T20:15:00Z");
+    if (!started) fieldError("started", problem::expectedUtcTime("2026-12-18T20:15:00Z"));
     record.started = *started;
     const auto outcome = outcomeFromName(top["outcome"].text());
-    if (!outcome) fieldError("outcome", "expected running, completed, cancelled or no_answer");
+    if (!outcome) {
+        fieldError("outcome", platform::message("checkup_report_expected_outcome",
+                                                "expected running, completed, cancelled or no_answer"));
+    }
     record.outcome = *outcome;
     record.plan = readPlan(top["plan"]);
     const Thresholds thresholds = readThresholds(top["thresholds"]);
@@ -394,23 +405,14 @@ ReportImport readReportJson(std::string_view text) {
     try {
         file = json::parse(text.begin(), text.end());
     } catch (const json::exception& error) {
-        // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." is
-        // kept from the line on; other parser failures from after the bracket.
-        std::string what = error.what();
-        static constexpr std::string_view kLead = "parse error at ";
-        if (const auto cut = what.find(kLead); cut != std::string::npos) {
-            what = what.substr(cut + kLead.size());
-        } else if (const auto bracket = what.find("] "); bracket != std::string::npos) {
-            what = what.substr(bracket + 2);
-        }
-        return {std::nullopt, what};
+        return {std::nullopt, problem::jsonParseError(error.what())};
     }
     try {
         return {readReport(file), std::nullopt};
     } catch (const FieldError& error) {
-        return {std::nullopt, error.what()};
+        return {std::nullopt, error.problem};
     } catch (const json::exception& error) {
-        return {std::nullopt, error.what()};
+        return {std::nullopt, problem::notJson(error.what())};
     }
 }
 

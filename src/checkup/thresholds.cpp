@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "protocol/file_problems.h"
 #include "protocol/mcu_contract.h"
 
 namespace kestrel::checkup {
@@ -42,7 +43,8 @@ Thresholds defaultThresholds(const std::optional<ItemValues>& settings) {
     return thresholds;
 }
 
-std::optional<std::string> thresholdsProblem(const Thresholds& t) {
+std::optional<platform::Message> thresholdsProblem(const Thresholds& t) {
+    namespace problem = protocol::file_problem;
     const struct {
         const char* name;
         double value;
@@ -59,7 +61,9 @@ std::optional<std::string> thresholdsProblem(const Thresholds& t) {
                {"voltageMax", t.voltageMax},
                {"voltageMargin", t.voltageMargin}};
     for (const auto& entry : all) {
-        if (!std::isfinite(entry.value) || entry.value < 0) return std::string(entry.name) + ": expected a number of at least 0";
+        if (!std::isfinite(entry.value) || entry.value < 0) {
+            return problem::at(entry.name, platform::message("checkup_threshold_negative", "expected a number of at least 0"));
+        }
     }
     const struct {
         const char* name;
@@ -71,7 +75,10 @@ std::optional<std::string> thresholdsProblem(const Thresholds& t) {
                  {"temperatureRiseFail", "temperatureRiseWarn", t.temperatureRiseWarn, t.temperatureRiseFail},
                  {"voltageMax", "voltageMin", t.voltageMin, t.voltageMax}};
     for (const auto& pair : pairs) {
-        if (pair.fail < pair.warn) return std::string(pair.name) + ": below " + pair.below;
+        if (pair.fail < pair.warn) {
+            return problem::at(pair.name, platform::message("checkup_threshold_below", "below %@",
+                                                            {platform::verbatim(pair.below)}));
+        }
     }
     return std::nullopt;
 }

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "checkup/checkup_record.h"
+#include "platform/message.h"
 
 namespace kestrel::checkup {
 
@@ -39,6 +40,6 @@ Thresholds defaultThresholds(const std::optional<ItemValues>& settings);
 
 // The first thing wrong with a set of thresholds ("settleFail: below settleWarn"),
 // or none.
-std::optional<std::string> thresholdsProblem(const Thresholds& thresholds);
+std::optional<platform::Message> thresholdsProblem(const Thresholds& thresholds);
 
 }  // namespace kestrel::checkup

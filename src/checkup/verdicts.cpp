@@ -29,7 +29,14 @@ constexpr struct {
 // The error bits a check-up judges: the reserved bit means nothing.
 constexpr int kJudgedErrorBits = 0xFF & ~protocol::status::ErrorReserved;
 
+using platform::Message;
+using platform::message;
+using platform::verbatim;
+
 std::string number(double value) { return fmt::format("{:.3g}", value); }
+Message figure(double value) { return verbatim(number(value)); }
+Message count(std::size_t value) { return verbatim(std::to_string(value)); }
+Message whole(int value) { return verbatim(std::to_string(value)); }
 
 // Pass up to `warn`, warn up to `fail`, fail above.
 Grade gradeAbove(double value, double warn, double fail) {
@@ -38,12 +45,16 @@ Grade gradeAbove(double value, double warn, double fail) {
     return Grade::Pass;
 }
 
-std::string aboveLimits(double warn, double fail, const char* unit) {
-    return fmt::format("warn above {}{}, fail above {}{}", number(warn), unit, number(fail), unit);
+Message aboveLimits(double warn, double fail) {
+    return message("checkup_limits_above", "warn above %@, fail above %@", {figure(warn), figure(fail)});
 }
 
-Verdict notMeasured(Check check, std::string limits, std::string why) {
-    return Verdict{check, Grade::NotMeasured, std::nullopt, "-", std::move(limits), {std::move(why)}};
+Message aboveLimitsSeconds(double warn, double fail) {
+    return message("checkup_limits_above_seconds", "warn above %@ s, fail above %@ s", {figure(warn), figure(fail)});
+}
+
+Verdict notMeasured(Check check, Message limits, Message why) {
+    return Verdict{check, Grade::NotMeasured, std::nullopt, verbatim("-"), std::move(limits), {std::move(why)}};
 }
 
 std::vector<const LiveValues*> liveSamples(const CheckupRecord& record, double from = 0) {
@@ -55,9 +66,9 @@ std::vector<const LiveValues*> liveSamples(const CheckupRecord& record, double f
 }
 
 Verdict settleVerdict(const CheckupRecord& record, const Thresholds& t) {
-    const std::string limits = aboveLimits(t.settleWarn, t.settleFail, " s");
+    const Message limits = aboveLimitsSeconds(t.settleWarn, t.settleFail);
     const StepResult* slowest = nullptr;
-    std::vector<std::string> notes;
+    std::vector<Message> notes;
     for (std::size_t i = 0; i < record.steps.size(); ++i) {
         const auto& step = record.steps[i];
         // A step cut short (cancelled, link lost) says nothing about the servo.
@@ -65,44 +76,52 @@ Verdict settleVerdict(const CheckupRecord& record, const Thresholds& t) {
         if (!step.settled) {
             // Not reaching the target at all is what the tracking error shows; this
             // check is about how quickly the servo arrives where it does arrive.
-            if (step.finalPosition) notes.push_back(fmt::format("step {} ({}) did not settle", i + 1, step.target));
+            if (step.finalPosition) {
+                notes.push_back(message("checkup_note_step_not_settled", "step %@ (%@) did not settle",
+                                        {count(i + 1), whole(step.target)}));
+            }
             continue;
         }
         if (!slowest || step.settleTime > slowest->settleTime) slowest = &step;
     }
-    if (!slowest) return notMeasured(Check::SettleTime, limits, "no step settled");
+    if (!slowest) return notMeasured(Check::SettleTime, limits, message("checkup_note_no_step_settled", "no step settled"));
     const auto index = static_cast<std::size_t>(slowest - record.steps.data());
-    return Verdict{Check::SettleTime, gradeAbove(slowest->settleTime, t.settleWarn, t.settleFail),
-                   slowest->settleTime, fmt::format("{:.2f} s (step {}, to {})", slowest->settleTime, index + 1, slowest->target),
+    return Verdict{Check::SettleTime, gradeAbove(slowest->settleTime, t.settleWarn, t.settleFail), slowest->settleTime,
+                   message("checkup_measured_settle", "%@ s (step %@, to %@)",
+                           {verbatim(fmt::format("{:.2f}", slowest->settleTime)), count(index + 1), whole(slowest->target)}),
                    limits, notes};
 }
 
 Verdict trackingVerdict(const CheckupRecord& record, const Thresholds& t) {
-    const std::string limits = aboveLimits(t.trackingWarn, t.trackingFail, "");
+    const Message limits = aboveLimits(t.trackingWarn, t.trackingFail);
     std::optional<int> worst;
-    std::string where;
+    Message where;
     for (std::size_t i = 0; i < record.steps.size(); ++i) {
         const auto& step = record.steps[i];
         if (!step.ended || !step.finalError) continue;
         if (!worst || std::abs(*step.finalError) > *worst) {
             worst = std::abs(*step.finalError);
-            where = fmt::format("step {}: target {}, reported {}", i + 1, step.target, *step.finalPosition);
+            where = message("checkup_measured_tracking_step", "step %@: target %@, reported %@",
+                            {count(i + 1), whole(step.target), whole(*step.finalPosition)});
         }
     }
     if (const auto& held = record.hold.maxPositionError; held && (!worst || *held > *worst)) {
         worst = *held;
-        where = fmt::format("while holding {}", record.hold.target);
+        where = message("checkup_measured_tracking_hold", "while holding %@", {whole(record.hold.target)});
     }
-    if (!worst) return notMeasured(Check::TrackingError, limits, "no position was read after a move");
+    if (!worst) {
+        return notMeasured(Check::TrackingError, limits,
+                           message("checkup_note_no_position", "no position was read after a move"));
+    }
     return Verdict{Check::TrackingError, gradeAbove(*worst, t.trackingWarn, t.trackingFail), static_cast<double>(*worst),
-                   fmt::format("{} ({})", *worst, where), limits, {}};
+                   message("checkup_measured_tracking", "%@ (%@)", {whole(*worst), where}), limits, {}};
 }
 
 Verdict loadVerdict(const CheckupRecord& record, const Thresholds& t) {
-    const std::string limits = aboveLimits(t.loadWarn, t.loadFail, "");
+    const Message limits = aboveLimits(t.loadWarn, t.loadFail);
     // At rest: from the start of the hold on, the closing status read included.
     const auto live = record.hold.started ? liveSamples(record, record.hold.start) : std::vector<const LiveValues*>{};
-    if (live.empty()) return notMeasured(Check::LoadAtRest, limits, "the hold did not run");
+    if (live.empty()) return notMeasured(Check::LoadAtRest, limits, message("checkup_note_no_hold", "the hold did not run"));
     double sum = 0;
     int highest = 0;
     for (const auto* values : live) {
@@ -110,50 +129,67 @@ Verdict loadVerdict(const CheckupRecord& record, const Thresholds& t) {
         highest = std::max(highest, values->load);
     }
     const double mean = sum / static_cast<double>(live.size());
-    const char* plural = live.size() == 1 ? "" : "s";
-    return Verdict{Check::LoadAtRest, gradeAbove(mean, t.loadWarn, t.loadFail), mean,
-                   fmt::format("mean {:.0f}, highest {} ({} reading{})", mean, highest, live.size(), plural), limits, {}};
+    const Message average = verbatim(fmt::format("{:.0f}", mean));
+    const Message measured =
+        live.size() == 1
+            ? message("checkup_measured_load_one", "mean %@, highest %@ (1 reading)", {average, whole(highest)})
+            : message("checkup_measured_load", "mean %@, highest %@ (%@ readings)", {average, whole(highest), count(live.size())});
+    return Verdict{Check::LoadAtRest, gradeAbove(mean, t.loadWarn, t.loadFail), mean, measured, limits, {}};
 }
 
 Verdict temperatureVerdict(const CheckupRecord& record, const Thresholds& t) {
-    std::string limits = aboveLimits(t.temperatureRiseWarn, t.temperatureRiseFail, " °C") +
-                         fmt::format("; fail at {} °C", number(t.temperatureMax));
+    const Message limits = message("checkup_limits_temperature", "warn above %@ °C, fail above %@ °C; fail at %@ °C",
+                                   {figure(t.temperatureRiseWarn), figure(t.temperatureRiseFail), figure(t.temperatureMax)});
     const auto live = liveSamples(record);
-    if (!record.before || live.empty()) return notMeasured(Check::TemperatureRise, limits, "no temperature was read");
+    if (!record.before || live.empty()) {
+        return notMeasured(Check::TemperatureRise, limits,
+                           message("checkup_note_no_temperature", "no temperature was read"));
+    }
     int highest = record.before->temperature;
     for (const auto* values : live) highest = std::max(highest, values->temperature);
     const double rise = highest - record.before->temperature;
     Grade grade = gradeAbove(rise, t.temperatureRiseWarn, t.temperatureRiseFail);
-    std::vector<std::string> notes;
+    std::vector<Message> notes;
     if (highest >= t.temperatureMax) {
         grade = Grade::Fail;
-        notes.push_back(fmt::format("reached {} °C, the servo's maximum is {} °C", highest, number(t.temperatureMax)));
+        notes.push_back(message("checkup_note_reached_maximum", "reached %@ °C, the servo's maximum is %@ °C",
+                                {whole(highest), figure(t.temperatureMax)}));
     }
     return Verdict{Check::TemperatureRise, grade, rise,
-                   fmt::format("{} °C ({} -> {} °C)", number(rise), record.before->temperature, highest), limits, notes};
+                   message("checkup_measured_temperature", "%@ °C (%@ -> %@ °C)",
+                           {figure(rise), whole(record.before->temperature), whole(highest)}),
+                   limits, notes};
 }
 
 Verdict statusVerdict(const CheckupRecord& record) {
-    const std::string limits = "fail when an error bit is raised during the run";
+    const Message limits = message("checkup_limits_status", "fail when an error bit is raised during the run");
     const auto live = liveSamples(record);
-    if (!record.before || live.empty()) return notMeasured(Check::StatusBits, limits, "no status was read");
+    if (!record.before || live.empty()) {
+        return notMeasured(Check::StatusBits, limits, message("checkup_note_no_status", "no status was read"));
+    }
     const int before = record.before->errorByte & kJudgedErrorBits;
     int seen = 0;
     for (const auto* values : live) seen |= values->errorByte & kJudgedErrorBits;
     const int raised = seen & ~before;
-    std::vector<std::string> notes;
-    for (const auto& message : protocol::statusErrorMessages(raised)) notes.push_back("raised: " + message);
-    for (const auto& message : protocol::statusErrorMessages(before)) notes.push_back("set before the run: " + message);
+    std::vector<Message> notes;
+    for (const auto& bit : protocol::statusErrorMessages(raised)) {
+        notes.push_back(message("checkup_note_bit_raised", "raised: %@", {bit}));
+    }
+    for (const auto& bit : protocol::statusErrorMessages(before)) {
+        notes.push_back(message("checkup_note_bit_set_before", "set before the run: %@", {bit}));
+    }
     const Grade grade = raised ? Grade::Fail : before ? Grade::Warn : Grade::Pass;
+    const auto hex = [](int byte) { return verbatim(fmt::format("0x{:02X}", byte)); };
     return Verdict{Check::StatusBits, grade, static_cast<double>(raised),
-                   fmt::format("before 0x{:02X}, seen 0x{:02X}, raised 0x{:02X}", before, seen, raised), limits, notes};
+                   message("checkup_measured_status", "before %@, seen %@, raised %@", {hex(before), hex(seen), hex(raised)}),
+                   limits, notes};
 }
 
 Verdict voltageVerdict(const CheckupRecord& record, const Thresholds& t) {
-    const std::string limits = fmt::format("fail outside {}..{}, warn within {} of a limit", number(t.voltageMin),
-                                           number(t.voltageMax), number(t.voltageMargin));
+    const Message limits = message("checkup_limits_voltage", "fail outside %@..%@, warn within %@ of a limit",
+                                   {figure(t.voltageMin), figure(t.voltageMax), figure(t.voltageMargin)});
     const auto live = liveSamples(record);
-    if (live.empty()) return notMeasured(Check::Voltage, limits, "no voltage was read");
+    if (live.empty()) return notMeasured(Check::Voltage, limits, message("checkup_note_no_voltage", "no voltage was read"));
     int lowest = live.front()->voltage, highest = lowest;
     for (const auto* values : live) {
         lowest = std::min(lowest, values->voltage);
@@ -167,7 +203,7 @@ Verdict voltageVerdict(const CheckupRecord& record, const Thresholds& t) {
     }
     // The figure judged is the reading nearest a limit.
     const double nearest = (lowest - t.voltageMin) <= (t.voltageMax - highest) ? lowest : highest;
-    return Verdict{Check::Voltage, grade, nearest, fmt::format("{}..{}", lowest, highest), limits, {}};
+    return Verdict{Check::Voltage, grade, nearest, verbatim(fmt::format("{}..{}", lowest, highest)), limits, {}};
 }
 
 }  // namespace
@@ -205,7 +241,8 @@ std::vector<Verdict> judge(const CheckupRecord& record, const Thresholds& thresh
         for (auto& verdict : verdicts) {
             if (verdict.grade != Grade::Pass) continue;
             verdict.grade = Grade::Incomplete;
-            verdict.notes.push_back("the run ended early: nothing wrong seen so far");
+            verdict.notes.push_back(
+                message("checkup_note_ended_early", "the run ended early: nothing wrong seen so far"));
         }
     }
     return verdicts;

@@ -8,6 +8,7 @@
 
 #include "checkup/checkup_record.h"
 #include "checkup/thresholds.h"
+#include "platform/message.h"
 
 namespace kestrel::checkup {
 
@@ -22,13 +23,15 @@ constexpr Check kAllChecks[] = {Check::SettleTime,      Check::TrackingError, Ch
 const char* checkId(Check check);     // "settle_time", "tracking_error", ...
 const char* checkTitle(Check check);  // "Settle time", "Tracking error", ...
 
+// The words of a verdict come in the chosen language for the window and in English
+// for the reports and the JSON, which read the same in every language.
 struct Verdict {
     Check check = Check::SettleTime;
     Grade grade = Grade::NotMeasured;
-    std::optional<double> value;     // the figure judged (none when nothing was measured)
-    std::string measured;            // the figure in words: "0.42 s (step 2)", "65..75"
-    std::string limits;              // the thresholds in words: "warn above 1 s, fail above 2 s"
-    std::vector<std::string> notes;  // e.g. the status bits raised, decoded
+    std::optional<double> value;           // the figure judged (none when nothing was measured)
+    platform::Message measured;            // the figure in words: "0.42 s (step 2)", "65..75"
+    platform::Message limits;              // the thresholds in words: "warn above 1 s, fail above 2 s"
+    std::vector<platform::Message> notes;  // e.g. the status bits raised, decoded
 };
 
 // One verdict per check, in kAllChecks order. A run that ended early passes nothing:

@@ -33,6 +33,7 @@ namespace {
 
 using platform::localized;
 using monitor::qt;
+using platform::substituteObject;
 using platform::substituteObjects;
 
 constexpr int kRedrawMs = 100;  // the plots follow a run ten times a second
@@ -207,7 +208,7 @@ QWidget* CheckupWindow::buildControls() {
 void CheckupWindow::start() {
     const checkup::CheckupPlan plan = plan_->plan();
     if (const auto problem = checkup::planProblem(plan)) {
-        message_->setText(qt(localized("checkup_refused_plan") + " " + *problem));
+        message_->setText(qt(substituteObject(localized("checkup_refused_plan"), problem->shown)));
         return;
     }
     settingsTaken_ = false;
@@ -313,7 +314,7 @@ void CheckupWindow::judgeAgain() {
     if (!report_ || driver_.running()) return;
     const checkup::Thresholds thresholds = thresholds_->thresholds();
     if (const auto problem = checkup::thresholdsProblem(thresholds)) {
-        message_->setText(qt(localized("checkup_thresholds_problem") + " " + *problem));
+        message_->setText(qt(substituteObject(localized("checkup_thresholds_problem"), problem->shown)));
         return;
     }
     report_ = checkup::makeReport(report_->record, thresholds);
@@ -346,7 +347,7 @@ std::optional<std::string> CheckupWindow::openReport(const QString& path) {
     if (file.size() > kMaxReportBytes) return localized("checkup_report_too_big");
     const QByteArray bytes = file.readAll();
     const auto imported = checkup::readReportJson(std::string_view(bytes.constData(), bytes.size()));
-    if (!imported.report) return imported.error.value_or(localized("checkup_report_unreadable"));
+    if (!imported.report) return imported.error ? imported.error->shown : localized("checkup_report_unreadable");
     report_ = *imported.report;
     thresholds_->showChosen(report_->thresholds);
     message_->setText({});

@@ -23,9 +23,9 @@ QColor gradeColour(checkup::Grade grade) {
     return QColor(150, 150, 150);
 }
 
-QString joined(const std::vector<std::string>& notes) {
+QString joined(const std::vector<platform::Message>& notes) {
     QStringList lines;
-    for (const auto& note : notes) lines << qt(note);
+    for (const auto& note : notes) lines << qt(note.shown);
     return lines.join("; ");
 }
 
@@ -80,8 +80,8 @@ void VerdictTable::show(const std::vector<checkup::Verdict>& verdicts) {
         grade->setFont(bold);
         setItem(row, 0, new QTableWidgetItem(checkName(verdict.check)));
         setItem(row, 1, grade);
-        setItem(row, 2, new QTableWidgetItem(qt(verdict.measured)));
-        setItem(row, 3, new QTableWidgetItem(qt(verdict.limits)));
+        setItem(row, 2, new QTableWidgetItem(qt(verdict.measured.shown)));
+        setItem(row, 3, new QTableWidgetItem(qt(verdict.limits.shown)));
         auto* notes = new QTableWidgetItem(joined(verdict.notes));
         notes->setToolTip(notes->text());
         setItem(row, 4, notes);

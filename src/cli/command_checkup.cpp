@@ -47,7 +47,7 @@ checkup::CheckupPlan planOf(const Invocation& inv) {
     if (inv.band) plan.settleBand = *inv.band;
     if (inv.settleTimeout) plan.settleTimeout = *inv.settleTimeout;
     if (inv.hold) plan.holdSeconds = *inv.hold;
-    if (auto problem = checkup::planProblem(plan)) fail(ExitStatus::Usage, "checkup: " + *problem);
+    if (auto problem = checkup::planProblem(plan)) fail(ExitStatus::Usage, "checkup: " + problem->shown);
     return plan;
 }
 
@@ -129,8 +129,8 @@ void printTable(const Session& session, const checkup::CheckupReport& report) {
     out.line(fmt::format("{:<18}{:<14}{:<44}{}", "check", "result", "measured", "limits"));
     for (const auto& verdict : report.verdicts) {
         out.line(fmt::format("{:<18}{:<14}{:<44}{}", checkup::checkId(verdict.check), checkup::gradeName(verdict.grade),
-                             verdict.measured, verdict.limits));
-        for (const auto& note : verdict.notes) out.line(fmt::format("{:<32}{}", "", note));
+                             verdict.measured.english, verdict.limits.english));
+        for (const auto& note : verdict.notes) out.line(fmt::format("{:<32}{}", "", note.english));
     }
     out.line(fmt::format("overall: {} ({})", checkup::gradeName(checkup::overallGrade(report.verdicts)),
                          checkup::outcomeName(report.record.outcome)));
@@ -142,9 +142,9 @@ nlohmann::ordered_json resultJson(const checkup::CheckupReport& report, const st
         verdicts.push_back({{"check", checkup::checkId(verdict.check)},
                             {"grade", checkup::gradeName(verdict.grade)},
                             {"value", verdict.value ? nlohmann::ordered_json(*verdict.value) : nullptr},
-                            {"measured", verdict.measured},
-                            {"limits", verdict.limits},
-                            {"notes", verdict.notes}});
+                            {"measured", verdict.measured.english},
+                            {"limits", verdict.limits.english},
+                            {"notes", platform::inEnglish(verdict.notes)}});
     }
     return {{"servoId", report.record.servoId},
             {"outcome", checkup::outcomeName(report.record.outcome)},

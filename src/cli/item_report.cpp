@@ -29,7 +29,7 @@ std::vector<std::string> itemLines(const ItemReport& report) {
     if (const char* unit = protocol::itemUnit(report.item)) value += std::string(" ") + unit;
     std::vector<std::string> lines{fmt::format("{:>2}  {:<20} {}", report.item, itemName(report.item), value)};
     for (std::size_t i = 0; i < report.messages.size(); ++i) {
-        lines.push_back(fmt::format("      {}. {}", i + 1, report.messages[i]));
+        lines.push_back(fmt::format("      {}. {}", i + 1, report.messages[i].shown));
     }
     return lines;
 }
@@ -38,7 +38,7 @@ nlohmann::ordered_json itemJson(const ItemReport& report) {
     nlohmann::ordered_json out = {{"item", report.item}, {"name", itemName(report.item)}, {"value", report.value}};
     const char* unit = protocol::itemUnit(report.item);
     out["unit"] = unit ? nlohmann::ordered_json(unit) : nlohmann::ordered_json(nullptr);
-    if (isStatusByte(report.item)) out["messages"] = report.messages;
+    if (isStatusByte(report.item)) out["messages"] = platform::inEnglish(report.messages);
     return out;
 }
 

@@ -8,12 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/message.h"
+
 namespace kestrel::cli {
 
 struct ItemReport {
     int item = 0;
     std::int32_t value = 0;
-    std::vector<std::string> messages;  // the status bytes' messages (items 16 and 17)
+    // The status bytes' messages (items 16 and 17): the lines in the locale's
+    // language, the JSON in English like the rest of it.
+    std::vector<platform::Message> messages;
 };
 
 // `torquePolicy`: the servo's torque policy (item 4), on which one detail message

@@ -28,6 +28,13 @@ Message& Message::operator+=(const Message& more) {
 
 Message operator+(Message first, const Message& second) { return first += second; }
 
+std::vector<std::string> inEnglish(const std::vector<Message>& messages) {
+    std::vector<std::string> english;
+    english.reserve(messages.size());
+    for (const auto& message : messages) english.push_back(message.english);
+    return english;
+}
+
 Message verbatim(std::string text) { return {text, std::move(text)}; }
 
 Message message(const std::string& key, const std::string& english, const std::vector<Message>& values) {

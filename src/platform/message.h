@@ -25,6 +25,9 @@ struct Message {
 
 Message operator+(Message first, const Message& second);
 
+// The English forms of `messages`, in order (for the JSON a program writes).
+std::vector<std::string> inEnglish(const std::vector<Message>& messages);
+
 // A value that is the same in every language: a path, a number, a program's name, a
 // text the system gives (strerror, which follows the system's own locale).
 Message verbatim(std::string text);

@@ -1,5 +1,8 @@
 #include "protocol/file_problems.h"
 
+#include <cstdio>
+#include <string_view>
+
 namespace kestrel::protocol::file_problem {
 
 using platform::Message;
@@ -41,5 +44,21 @@ Message lineColumn(std::size_t line, std::size_t column) {
 }
 
 Message notJson(const std::string& parserWords) { return message("file_problem_not_json", "%@", {verbatim(parserWords)}); }
+
+Message jsonParseError(const std::string& parserMessage) {
+    static constexpr std::string_view kLead = "parse error at ";
+    std::string what = parserMessage;
+    if (const auto cut = what.find(kLead); cut != std::string::npos) {
+        what = what.substr(cut + kLead.size());
+    } else if (const auto bracket = what.find("] "); bracket != std::string::npos) {
+        what = what.substr(bracket + 2);
+    }
+    std::size_t line = 0, column = 0;
+    int used = 0;
+    if (std::sscanf(what.c_str(), "line %zu, column %zu: %n", &line, &column, &used) == 2 && used > 0) {
+        return at(lineColumn(line, column), notJson(what.substr(static_cast<std::size_t>(used))));
+    }
+    return notJson(what);
+}
 
 }  // namespace kestrel::protocol::file_problem

@@ -37,5 +37,9 @@ platform::Message lineColumn(std::size_t line, std::size_t column);
 // Text that is not JSON, with the JSON parser's own words on it (in English, which
 // the English form shows as they stand).
 platform::Message notJson(const std::string& parserWords);
+// The JSON parser's exception message ("[json.exception.parse_error.101] parse error
+// at line 3, column 5: syntax error ..."), from the line on, the place in the user's
+// words.
+platform::Message jsonParseError(const std::string& parserMessage);
 
 }  // namespace kestrel::protocol::file_problem

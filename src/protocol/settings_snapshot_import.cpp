@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <concepts>
-#include <cstdio>
 #include <type_traits>
 #include <stdexcept>
 
@@ -58,21 +57,6 @@ Message linePosition(std::string_view text, std::size_t byte) {
         }
     }
     return file_problem::lineColumn(line, column);
-}
-
-// The library's message reads "[json.exception...] parse error at line 3, column 5:
-// syntax error ..."; it is kept from the line on, the place in the user's words.
-Message parseFailure(const std::string& libraryMessage) {
-    static constexpr std::string_view kLead = "parse error at ";
-    std::string what = libraryMessage;
-    if (const auto cut = what.find(kLead); cut != std::string::npos) what = what.substr(cut + kLead.size());
-    std::size_t line = 0, column = 0;
-    int used = 0;
-    if (std::sscanf(what.c_str(), "line %zu, column %zu: %n", &line, &column, &used) == 2 && used > 0) {
-        return file_problem::at(file_problem::lineColumn(line, column),
-                                file_problem::notJson(what.substr(static_cast<std::size_t>(used))));
-    }
-    return file_problem::notJson(what);
 }
 
 // A field error: thrown while a file is read, caught once at the top.
@@ -192,7 +176,7 @@ SnapshotImport importSnapshotsJson(std::string_view text) {
     try {
         file = json::parse(text.begin(), text.end());
     } catch (const json::parse_error& error) {
-        return {{}, parseFailure(error.what())};
+        return {{}, file_problem::jsonParseError(error.what())};
     } catch (const json::exception& error) {
         // Any other parser failure (a number beyond every range): say where it is.
         ErrorPosition where;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/message.h"
 #include "protocol/function.h"
 
 namespace kestrel::protocol {
@@ -24,10 +25,10 @@ StatusBitList statusErrorList(int byte);
 // whether the torque policy field shows exactly "0".
 StatusBitList statusDetailList(int byte, bool torquePolicyZero);
 
-// The localized messages of the bits that are set, in bit order, without the
-// numbering and the separator of the lists above.
-std::vector<std::string> statusErrorMessages(int byte);
-std::vector<std::string> statusDetailMessages(int byte, bool torquePolicyZero);
+// The messages of the bits that are set, in bit order, without the numbering and
+// the separator of the lists above; with their English, for reports and JSON.
+std::vector<platform::Message> statusErrorMessages(int byte);
+std::vector<platform::Message> statusDetailMessages(int byte, bool torquePolicyZero);
 
 // Takes in one read reply (code 0x91) and advances the read chain.
 std::optional<std::string> takeInReadReply(Function& decoder, const ReplyRecord& record);

@@ -79,7 +79,7 @@ TEST_P(CliCheckup, EachFaultFailsItsOwnCheckAndOnlyThatOne) {
 
     // The JSON report holds the same verdicts; the page stands by itself.
     const auto report = checkup::readReportJson(fileText(jsonPath));
-    ASSERT_FALSE(report.error) << *report.error;
+    ASSERT_FALSE(report.error) << report.error->english;
     for (const auto& verdict : report.report->verdicts) {
         EXPECT_EQ(checkup::gradeName(verdict.grade), grades[checkup::checkId(verdict.check)]);
     }
@@ -126,7 +126,7 @@ TEST(CliCheckupCancel, CtrlCStopsSendingAndLeavesTheServoWhereItIs) {
     EXPECT_NE(run.out.find("overall: incomplete (cancelled)"), std::string::npos) << run.out;
     EXPECT_FALSE(std::regex_search(fileText(report), pass)) << fileText(report);
     const auto read = checkup::readReportJson(fileText(report));
-    ASSERT_FALSE(read.error) << *read.error;
+    ASSERT_FALSE(read.error) << read.error->english;
     EXPECT_EQ(read.report->record.outcome, checkup::Outcome::Cancelled);
     EXPECT_FALSE(read.report->record.hold.done);
 
@@ -154,7 +154,7 @@ TEST(CliCheckupUnplugged, WhatWasMeasuredIsStillSaved) {
     EXPECT_EQ(run.status, 3) << run.out << run.err;
     EXPECT_NE(run.err.find("went away"), std::string::npos) << run.err;
     const auto read = checkup::readReportJson(fileText(report));
-    ASSERT_FALSE(read.error) << *read.error;
+    ASSERT_FALSE(read.error) << read.error->english;
     EXPECT_EQ(read.report->record.outcome, checkup::Outcome::NoAnswer);
     EXPECT_EQ(read.report->record.steps.size(), 2u) << "the sweep was over when the port went";
 }

@@ -42,13 +42,13 @@ TEST(CheckupReport, JsonReadsBackIntoTheSameRecord) {
         SCOPED_TRACE(cancelled ? "cancelled half-way" : "completed");
         const auto report = checkup::makeReport(recordedRun(cancelled), editedThresholds());
         const auto back = checkup::readReportJson(checkup::reportJson(report));
-        ASSERT_FALSE(back.error) << *back.error;
+        ASSERT_FALSE(back.error) << back.error->english;
         EXPECT_EQ(back.report->record, report.record);
         EXPECT_EQ(back.report->thresholds, report.thresholds);
         ASSERT_EQ(back.report->verdicts.size(), report.verdicts.size());
         for (std::size_t i = 0; i < report.verdicts.size(); ++i) {
             EXPECT_EQ(back.report->verdicts[i].grade, report.verdicts[i].grade);
-            EXPECT_EQ(back.report->verdicts[i].measured, report.verdicts[i].measured);
+            EXPECT_EQ(back.report->verdicts[i].measured.english, report.verdicts[i].measured.english);
         }
         EXPECT_EQ(checkup::reportJson(*back.report), checkup::reportJson(report)) << "nothing lost or rounded";
     }
@@ -100,7 +100,7 @@ TEST(CheckupReport, StrictReaderNamesTheFirstBadField) {
         const auto read = checkup::readReportJson(text);
         EXPECT_FALSE(read.report);
         ASSERT_TRUE(read.error);
-        EXPECT_EQ(read.error->rfind(c.error, 0), 0u) << *read.error;
+        EXPECT_EQ(read.error->english.rfind(c.error, 0), 0u) << read.error->english;
     }
 }
 
@@ -109,21 +109,20 @@ TEST(CheckupReport, StrictReaderNamesTheFirstBadField) {
 TEST(CheckupReport, HtmlEscapesEveryTextAndStandsAlone) {
     platform::fakes::FakeServices fakes;
     fakes.strings->entries["max_load"] = "<script>alert('load')</script>";
-    fakes.strings->entries["StatusErrorMsg5"] = "Overload\"><img src=x onerror=alert(1)>";
     fakes.strings->entries["StatusDetailMsg5"] = "<b onmouseover=x>In position</b>";
     auto record = recordedRun(false);
-    record.samples.back().live->errorByte = protocol::status::OverLoad;  // raised: its message is listed
     auto report = checkup::makeReport(record, checkup::Thresholds{});
-    report.verdicts[0].notes.push_back("bad byte \xff here & <there>");
+    report.verdicts[0].notes.push_back(platform::verbatim("bad byte \xff here & <there>"));
+    report.verdicts[1].notes.push_back(platform::verbatim("Overload\"><img src=x onerror=alert(1)>"));
 
     const std::string html = checkup::reportHtml(report);
     EXPECT_EQ(html.find("<script"), std::string::npos);
     EXPECT_EQ(html.find("<img"), std::string::npos);
     EXPECT_NE(html.find("&lt;script&gt;alert(&#39;load&#39;)&lt;/script&gt;"), std::string::npos);
-    EXPECT_NE(html.find("Overload&quot;&gt;&lt;img src=x"), std::string::npos);
     EXPECT_NE(html.find("<li>&lt;b onmouseover=x&gt;In position&lt;/b&gt;</li>"), std::string::npos)
         << "the status after, decoded";
     EXPECT_NE(html.find("bad byte \xEF\xBF\xBD here &amp; &lt;there&gt;"), std::string::npos);
+    EXPECT_NE(html.find("Overload&quot;&gt;&lt;img src=x"), std::string::npos);
     for (const char* outside : {"http:", "https:", "src=\"", "href=", "url(", "@import"}) {
         EXPECT_EQ(html.find(outside), std::string::npos) << outside;
     }

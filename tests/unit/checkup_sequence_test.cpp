@@ -47,7 +47,7 @@ TEST(CheckupSequence, HealthyRunVisitsEveryStepHoldsAndPassesEveryCheck) {
     EXPECT_EQ(drive.sequence.stepText(), "Finished");
 
     for (const auto& verdict : checkup::judge(record, checkup::defaultThresholds(record.settings))) {
-        EXPECT_EQ(verdict.grade, Grade::Pass) << checkup::checkId(verdict.check) << ": " << verdict.measured;
+        EXPECT_EQ(verdict.grade, Grade::Pass) << checkup::checkId(verdict.check) << ": " << verdict.measured.english;
     }
 }
 
@@ -100,8 +100,8 @@ TEST(CheckupSequence, CancelAtEachStageSendsNothingMore) {
         const auto& record = drive.sequence.record();
         const auto verdicts = checkup::judge(record, checkup::defaultThresholds(record.settings));
         for (const auto& verdict : verdicts) {
-            EXPECT_NE(verdict.grade, Grade::Fail) << checkup::checkId(verdict.check) << ": " << verdict.measured;
-            EXPECT_NE(verdict.grade, Grade::Pass) << checkup::checkId(verdict.check) << ": " << verdict.measured;
+            EXPECT_NE(verdict.grade, Grade::Fail) << checkup::checkId(verdict.check) << ": " << verdict.measured.english;
+            EXPECT_NE(verdict.grade, Grade::Pass) << checkup::checkId(verdict.check) << ": " << verdict.measured.english;
         }
         EXPECT_NE(checkup::overallGrade(verdicts), Grade::Pass);
     }
@@ -151,7 +151,7 @@ TEST(CheckupSequence, PlansOutsideTheRulesAreRefusedNamingTheSetting) {
         c.change(plan);
         const auto problem = checkup::planProblem(plan);
         ASSERT_TRUE(problem) << c.problem;
-        EXPECT_EQ(problem->rfind(c.problem, 0), 0u) << *problem;
+        EXPECT_EQ(problem->english.rfind(c.problem, 0), 0u) << problem->english;
         EXPECT_THROW(checkup::CheckupSequence(plan, CheckupDrive::kStarted), std::invalid_argument) << c.problem;
     }
 }
@@ -223,7 +223,7 @@ TEST(CheckupVerdicts, LoadAtRestCountsItsReadings) {
         }
         const auto verdicts = checkup::judge(record, {});
         EXPECT_EQ(verdicts[2].check, checkup::Check::LoadAtRest);
-        EXPECT_NE(verdicts[2].measured.find(says), std::string::npos) << verdicts[2].measured;
+        EXPECT_NE(verdicts[2].measured.english.find(says), std::string::npos) << verdicts[2].measured.english;
     }
 }
 
@@ -271,10 +271,10 @@ TEST(CheckupVerdicts, StatusBitsVoltageAndLoadAgainstTheServosLimits) {
         record.hold.started = true;  // held from the start: every reading is at rest
         const auto verdicts = checkup::judge(record, thresholds);
         EXPECT_EQ(verdicts[4].check, checkup::Check::StatusBits);
-        EXPECT_EQ(verdicts[4].grade, c.status) << verdicts[4].measured;
-        EXPECT_EQ(verdicts[5].grade, c.voltageGrade) << verdicts[5].measured;
+        EXPECT_EQ(verdicts[4].grade, c.status) << verdicts[4].measured.english;
+        EXPECT_EQ(verdicts[5].grade, c.voltageGrade) << verdicts[5].measured.english;
         EXPECT_EQ(verdicts[2].check, checkup::Check::LoadAtRest);
-        EXPECT_EQ(verdicts[2].grade, c.loadGrade) << verdicts[2].measured;
+        EXPECT_EQ(verdicts[2].grade, c.loadGrade) << verdicts[2].measured.english;
         EXPECT_EQ(verdicts[0].grade, Grade::NotMeasured) << "no step ran";
     }
 }
