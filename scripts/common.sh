@@ -11,6 +11,8 @@ KESTREL_PACKAGES=(
   libfmt-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev xvfb xauth xdotool x11-utils imagemagick xclip fonts-dejavu-core
   fonts-wqy-microhei
+  # Qt's own dialogs in the chosen language
+  qt6-translations-l10n
   dbus-daemon dbus-bin socat
   dpkg-dev file desktop-file-utils appstream lintian
   # udevadm test, and the seat rules (systemd's) that turn the uaccess tag into access

@@ -28,7 +28,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Plugins Qt loads at run time, which dpkg-shlibdeps cannot see: the SVG icon engine
 # comes with libqt6svg6 (linked, so found); the X11 platform plugin with libqt6gui6.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, hicolor-icon-theme")
+# Qt's translations give its own dialogs (file dialogs, the buttons of questions) the
+# language the user chose; without them those stay English and all else works.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-translations-l10n, hicolor-icon-theme")
 # No Suggests: the one program it could name, ModemManager, is what the udev rules
 # keep away from the adapters.
 # udev applies the rules at once on install and forgets them on removal.

@@ -18,6 +18,7 @@
 #include "app/builtin_strings.h"
 #include "app/command_line.h"
 #include "app/platform_services.h"
+#include "app/qt_translations.h"
 #include "app/remembered_settings.h"
 #include "app/resource_paths.h"
 #include "app/simulator_launcher.h"
@@ -81,6 +82,8 @@ std::optional<std::string> installServices(const app::CommandLine& options) {
     const auto language = app::chooseLanguage(languageOverride(options));
     auto strings = app::loadStringsTable(platform::stringsPath(app::resourceDir(), language));
     services.strings = strings.table;
+    // Qt's own texts follow the table shown: English when the built-in table stands in.
+    if (!strings.unreadable) app::installQtTranslations(language);
     services.alerts = std::make_shared<platform::QtAlertPresenter>(&activeWindow);
     services.timers = std::make_shared<platform::QtTimers>();
     app::installSerialAndNotificationServices(options);

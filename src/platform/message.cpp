@@ -7,10 +7,6 @@ namespace kestrel::platform {
 
 namespace {
 
-// What goes between two sentences, and its English.
-constexpr const char* kSentenceJoinKey = "sentence_join";
-constexpr const char* kEnglishSentenceJoin = ". ";
-
 // The table's text for `key`; the English when the table has none (it then gives
 // the key back).
 std::string tableText(const std::string& key, const std::string& english) {
@@ -19,6 +15,9 @@ std::string tableText(const std::string& key, const std::string& english) {
 }
 
 }  // namespace
+
+// What goes between two sentences.
+Message sentenceJoin() { return message("sentence_join", ". "); }
 
 Message& Message::operator+=(const Message& more) {
     shown += more.shown;
@@ -49,7 +48,7 @@ Message message(const std::string& key, const std::string& english, const std::v
 }
 
 Message sentences(const std::vector<Message>& parts) {
-    const Message join = message(kSentenceJoinKey, kEnglishSentenceJoin);
+    const Message join = sentenceJoin();
     Message out;
     for (const auto& part : parts) {
         if (part.empty()) continue;
@@ -62,7 +61,7 @@ Message sentences(const std::vector<Message>& parts) {
 Message fullStop() { return message("full_stop", "."); }
 
 std::string firstSentence(const std::string& shown) {
-    const auto end = shown.find(tableText(kSentenceJoinKey, kEnglishSentenceJoin));
+    const auto end = shown.find(sentenceJoin().shown);
     return end == std::string::npos ? shown : shown.substr(0, end);
 }
 

@@ -37,6 +37,9 @@ Message verbatim(std::string text);
 // printf formats: a value is copied as it stands.
 Message message(const std::string& key, const std::string& english, const std::vector<Message>& values = {});
 
+// What goes between two sentences: ". " in English.
+Message sentenceJoin();
+
 // Sentences one after the other, each without its final full stop, joined the way
 // the language joins them: "A. B" in English.
 Message sentences(const std::vector<Message>& parts);

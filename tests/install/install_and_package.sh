@@ -115,6 +115,8 @@ if command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
   diff -u "$work/installed.list" "$work/deb.list" || fail "the .deb and the install differ"
   grep -q '\.qrc$' "$work/deb.list" && fail "a build file is installed: $(grep '\.qrc$' "$work/deb.list")"
   dpkg-deb -f "$deb" Suggests | grep -qi modemmanager && fail "the package suggests ModemManager, which it keeps away"
+  dpkg-deb -f "$deb" Recommends | grep -q 'qt6-translations-l10n' ||
+    fail "Recommends without Qt's translations, which Qt's own dialogs need in the chosen language"
   dpkg-deb --ctrl-tarfile "$deb" | tar -t >"$work/control.list"
   grep -q '^\./postrm$' "$work/control.list" || fail "no postrm to let udev forget the rules"
   if command -v lintian >/dev/null; then
