@@ -129,8 +129,14 @@ private:
         return value;
     }
 
-    // Qt's own words for broken XML (in the language of Qt's translations).
-    Message xmlError() const { return verbatim(xml_.errorString().toStdString()); }
+    // Broken XML: Qt's own words for the window, in the language of Qt's
+    // translations; the log has the kind of fault in English.
+    Message xmlError() const {
+        const char* english = "the XML is not well-formed";
+        if (xml_.error() == QXmlStreamReader::PrematureEndOfDocumentError) english = "the XML ends too early";
+        if (xml_.error() == QXmlStreamReader::UnexpectedElementError) english = "unexpected XML";
+        return {xml_.errorString().toStdString(), english};
+    }
 
     [[noreturn]] void fail(const Message& problem) { throw StoreProblem{problem}; }
 

@@ -96,6 +96,37 @@ TEST(StringsFile, ProjectTablesGiveEachTextTheSameMarks) {
     }
 }
 
+// One word for the servo in each language: "servo" and 伺服馬達. "Motor" and 馬達 stand
+// alone only for the motor inside it (its driver); other words for the servo do not
+// stand at all.
+TEST(StringsFile, EachTableCallsTheServoByOneWord) {
+    struct Case {
+        const char* language;
+        std::vector<std::string> holdingMotor;  // the words in which the motor's name may stand
+        std::string motor;                      // the motor's name alone
+        std::vector<std::string> otherWords;    // other names of the servo
+    };
+    const Case cases[] = {
+        {"en", {"Motor driver", "motor driver"}, "otor", {}},
+        {"zh-Hant", {"伺服馬達", "馬達驅動器"}, "馬達", {"伺服機", "舵機", "伺服器"}},
+    };
+    for (const auto& c : cases) {
+        std::ifstream file(stringsPath(KESTREL_RESOURCE_DIR, c.language));
+        const auto table = parseStringsText(std::string((std::istreambuf_iterator<char>(file)), {}));
+        ASSERT_FALSE(table.entries.empty()) << c.language;
+        for (const auto& [key, text] : table.entries) {
+            std::string rest = text;
+            for (const auto& word : c.holdingMotor) {
+                for (auto at = rest.find(word); at != std::string::npos; at = rest.find(word)) rest.erase(at, word.size());
+            }
+            EXPECT_EQ(rest.find(c.motor), std::string::npos) << c.language << " " << key << ": " << text;
+            for (const auto& other : c.otherWords) {
+                EXPECT_EQ(text.find(other), std::string::npos) << c.language << " " << key << ": " << text;
+            }
+        }
+    }
+}
+
 TEST(TextFormat, ValuesFillTheMarksInOrderAndAreNeverReadAsFormats) {
     struct Case {
         std::string text;
