@@ -31,7 +31,7 @@ constexpr int kFollowPortsMs = 300;
 QString portDetails(const platform::SerialPort& port) {
     QString details;
     if (const auto usb = platform::serial::usbDeviceInfoOfDevice(port.path())) {
-        details = QString::fromStdString(platform::serial::describeUsbDevice(*usb)).toHtmlEscaped() + "<br>";
+        details = QString::fromStdString(platform::serial::describeUsbDevice(*usb).shown).toHtmlEscaped() + "<br>";
     }
     return "<qt>" + details + QString::fromStdString(port.path()).toHtmlEscaped() + "</qt>";
 }

@@ -29,6 +29,7 @@
 #include "app/snapshot_list_model.h"
 #include "app/window_places.h"
 #include "platform/alert.h"
+#include "platform/message.h"
 #include "platform/qt/qt_close_keys.h"
 #include "platform/services.h"
 #include "platform/text_format.h"
@@ -425,7 +426,9 @@ std::optional<std::string> SnapshotsWindow::importFile(const std::string& path) 
     std::iota(added.begin(), added.end(), first);
     selectRows(added);
     std::string status = fmt::format("{} {}", localized("snapshot_imported"), count);
-    if (*renamed > 0) status += fmt::format(". {} {}", localized("snapshot_imported_renamed"), *renamed);
+    if (*renamed > 0) {
+        status += fmt::format("{}{} {}", platform::sentenceJoin().shown, localized("snapshot_imported_renamed"), *renamed);
+    }
     setStatus(status);
     return std::nullopt;
 }

@@ -27,7 +27,7 @@ void runPorts(Session& session) {
                             {"productId", port.usb->productId},
                             {"manufacturer", port.usb->manufacturer},
                             {"product", port.usb->product}};
-            line += "\t" + platform::serial::describeUsbDevice(*port.usb);
+            line += "\t" + platform::serial::describeUsbDevice(*port.usb).english;
         }
         list.push_back(entry);
         session.output().line(line);

@@ -93,11 +93,11 @@ TEST_F(FakeSysfs, NamesUsbTtysLikeTheirByIdEntries) {
 TEST_F(FakeSysfs, DescribesTheUsbDeviceBehindATty) {
     const auto ftdi = usbDeviceInfoFromSysfs(root_, "ttyUSB0");
     ASSERT_TRUE(ftdi);
-    EXPECT_EQ(describeUsbDevice(*ftdi), "FTDI FT232R USB UART (0403:6001)");
+    EXPECT_EQ(describeUsbDevice(*ftdi).english, "FTDI FT232R USB UART (0403:6001)");
     const auto acm = usbDeviceInfoFromSysfs(root_, "ttyACM0");
     ASSERT_TRUE(acm);
-    EXPECT_EQ(describeUsbDevice(*acm), "Arduino (www.arduino.cc) (2341:0043)");
-    EXPECT_EQ(describeUsbDevice({"1a86", "7523", "", ""}), "USB device (1a86:7523)");
+    EXPECT_EQ(describeUsbDevice(*acm).english, "Arduino (www.arduino.cc) (2341:0043)");
+    EXPECT_EQ(describeUsbDevice({"1a86", "7523", "", ""}).english, "USB device (1a86:7523)");
     EXPECT_FALSE(usbDeviceInfoFromSysfs(root_, "ttyS0"));
     EXPECT_FALSE(usbDeviceInfoFromSysfs(root_, "ttyUSB9"));
 }

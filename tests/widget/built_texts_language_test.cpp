@@ -31,6 +31,7 @@
 #include "platform/fakes/fakes.h"
 #include "platform/posix/atomic_file.h"
 #include "platform/serial/port_holders.h"
+#include "platform/serial/port_naming.h"
 #include "platform/serial/serial_device.h"
 #include "platform/services.h"
 #include "platform/strings_file.h"
@@ -166,6 +167,7 @@ std::vector<Built> portTexts(const std::string& device, const std::string& proc,
         {"missing", missingMessage(device, emptyProc), {device}},
         {"missing, brltty runs", missingMessage(device, proc), {device}},
         {"the line is silent, others read it", silentLineNotice(device, proc, 1), {device, "minicom", "bash"}},
+        {"a USB adapter that names nothing", describeUsbDevice({"1a86", "7523", "", ""}), {}},
     };
 }
 

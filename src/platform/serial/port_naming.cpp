@@ -125,11 +125,12 @@ std::optional<UsbDeviceInfo> usbDeviceInfoFromSysfs(const std::string& sysfsRoot
     return info;
 }
 
-std::string describeUsbDevice(const UsbDeviceInfo& info) {
+Message describeUsbDevice(const UsbDeviceInfo& info) {
     std::string text = info.manufacturer;
     if (!info.product.empty()) text += (text.empty() ? "" : " ") + info.product;
-    if (text.empty()) text = "USB device";
-    return text + " (" + info.vendorId + ":" + info.productId + ")";
+    // The maker and the model are the device's own words, the same in every language.
+    const Message name = text.empty() ? message("port_usb_device", "USB device") : verbatim(text);
+    return message("port_usb_description", "%@ (%@)", {name, verbatim(info.vendorId + ":" + info.productId)});
 }
 
 std::optional<UsbDeviceInfo> usbDeviceInfoOfDevice(const std::string& devicePath, const std::string& sysfsRoot) {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/message.h"
+
 namespace kestrel::platform::serial {
 
 // Whether a port is one the program offers: USB adapters, whose names carry the
@@ -36,7 +38,7 @@ std::optional<UsbDeviceInfo> usbDeviceInfoOfDevice(const std::string& devicePath
                                                    const std::string& sysfsRoot = "/sys");
 
 // "FTDI FT232R USB UART (0403:6001)": for the user, as found (not cleaned for a name).
-std::string describeUsbDevice(const UsbDeviceInfo& info);
+Message describeUsbDevice(const UsbDeviceInfo& info);
 
 // One part of such a name, cleaned the way udev cleans it: surrounding white space
 // dropped, inner runs of white space as one '_', and every character outside
