@@ -16,7 +16,7 @@ std::vector<std::string> portsSeen(const PortChoice& choice) {
     for (const auto& adapter : choice.adapters) {
         const std::string& driver = adapter.usb.driver.empty() ? std::string("?") : adapter.usb.driver;
         seen.push_back(fill(localized("doctor_adapter_seen"),
-                            {adapter.name, adapter.kernelName, platform::serial::describeUsbDevice(adapter.usb), driver}));
+                            {adapter.name, adapter.kernelName, platform::serial::describeUsbDevice(adapter.usb).shown, driver}));
     }
     for (const auto& port : choice.folderPorts) {
         seen.push_back(fill(localized("doctor_folder_port_seen"), {port.name, port.device, port.folder}));

@@ -88,7 +88,7 @@ private:
                                 : failure.kind == Kind::PermissionDenied ? localized("doctor_board_access_fix")
                                 : failure.kind == Kind::NotFound         ? localized("doctor_board_gone_fix")
                                                                          : "";
-        return failed("board", Stage::Port, fill(localized("doctor_board_open_failed"), {failure.message}), fix);
+        return failed("board", Stage::Port, fill(localized("doctor_board_open_failed"), {failure.message.shown}), fix);
     }
 
     CheckResult notMeasured() { return resultFor("reply_time", Mark::Warning, localized("doctor_reply_time_not_run")); }

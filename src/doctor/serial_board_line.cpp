@@ -47,7 +47,7 @@ BoardLine::OpenOutcome SerialBoardLine::open(const std::string& device) {
         arrived_.notify_all();
     };
     callbacks.gone = ended;
-    callbacks.failed = [ended](const std::string&) { ended(); };
+    callbacks.failed = [ended](platform::serial::ReadFailure) { ended(); };
     reader_ = std::make_unique<platform::serial::PortReader>(device_.fd(), protocol::blockCutterFactory()(),
                                                              std::move(callbacks), protocol::kBaudRate);
     return Opened{lowLatencySet(device_.fd())};

@@ -192,7 +192,7 @@ TEST_F(EmbeddedDialogs, TheWaitDialogIsTitledByWhatItDoes) {
     EXPECT_EQ(message.text(), "");
     EXPECT_EQ(state::ToolbarFlag, "InitSerialPort");
 
-    app::endAttemptForPortError("Permission denied. Join the dialout group.");
+    app::endAttemptForPortError(platform::verbatim("Permission denied. Join the dialout group."));
     EXPECT_EQ(title(), "Cannot connect");
     QTest::mouseClick(dialogs.wait->CloseButton(), Qt::LeftButton);
     EXPECT_EQ(message.text(), "Choose a port");
