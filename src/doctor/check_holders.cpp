@@ -21,7 +21,7 @@ std::string fixFor(const platform::serial::PortHolder& holder) {
 
 std::string named(const platform::serial::PortHolder& holder) {
     if (holder.program == "kestrel") return fill(localized("doctor_holder_kestrel"), {std::to_string(holder.pid)});
-    return holder.program + " (pid " + std::to_string(holder.pid) + ")";
+    return platform::serial::describeHolder(holder).shown;
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ Message holderList(const std::vector<PortHolder>& holders) {
     Message who;
     for (const auto& holder : holders) {
         if (!who.empty()) who += message("port_holder_separator", ", ");
-        who += message("port_holder", "%@ (pid %@)", {verbatim(holder.program), verbatim(std::to_string(holder.pid))});
+        who += describeHolder(holder);
     }
     return who;
 }
@@ -174,6 +174,10 @@ std::vector<Message> takerAdvice(const std::vector<PortHolder>& holders, const s
 }
 
 }  // namespace
+
+Message describeHolder(const PortHolder& holder) {
+    return message("port_holder", "%@ (pid %@)", {verbatim(holder.program), verbatim(std::to_string(holder.pid))});
+}
 
 std::vector<PortHolder> programsHolding(const std::string& devicePath, const std::string& procRoot, int selfPid) {
     // A process's descriptors point at the device itself, never at a link to it

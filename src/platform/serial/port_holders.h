@@ -23,6 +23,9 @@ struct PortHolder {
     bool operator==(const PortHolder&) const = default;
 };
 
+// "minicom (pid 812)".
+Message describeHolder(const PortHolder& holder);
+
 // The processes with a descriptor open on `devicePath`, by pid, other than `selfPid`
 // and, for a pseudo-terminal, the process at its far end (the one holding its master
 // side, as the simulator does: it is the line, not a rival reader). `procRoot` is
