@@ -54,7 +54,7 @@ PlanForm::PlanForm(QWidget* parent) : QGroupBox(parent) {
     hold_->setObjectName("hold");
     hold_->setRange(0, 600);
     hold_->setDecimals(1);
-    hold_->setSuffix(" s");
+    hold_->setSuffix(qt(localized("checkup_hold_suffix")));
     hold_->setValue(plan.holdSeconds);
     // Low stays below high whichever is changed.
     connect(low_, &QSpinBox::valueChanged, this, [this](int low) { high_->setMinimum(low + 1); });
