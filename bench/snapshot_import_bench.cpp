@@ -164,7 +164,8 @@ int main(int argc, char* argv[]) {
         const auto read = protocol::importSnapshotsJson(text);
         const double readMs = ms(Clock::now() - readStart);
         if (read.error) {
-            std::fprintf(stderr, "kestrel-snapshot-import-bench: the file does not read: %s\n", read.error->english.c_str());
+            std::fprintf(stderr, "kestrel-snapshot-import-bench: the file does not read: %s\n",
+                         read.error->english.c_str());
             return 1;
         }
         const Cost imported = session.import(text);

@@ -37,14 +37,14 @@ std::vector<std::string> inEnglish(const std::vector<Message>& messages) {
 Message verbatim(std::string text) { return {text, std::move(text)}; }
 
 Message message(const std::string& key, const std::string& english, const std::vector<Message>& values) {
-    std::vector<std::string> shown, inEnglish;
-    shown.reserve(values.size());
-    inEnglish.reserve(values.size());
+    std::vector<std::string> shownValues, englishValues;
+    shownValues.reserve(values.size());
+    englishValues.reserve(values.size());
     for (const auto& value : values) {
-        shown.push_back(value.shown);
-        inEnglish.push_back(value.english);
+        shownValues.push_back(value.shown);
+        englishValues.push_back(value.english);
     }
-    return {substituteObjects(tableText(key, english), shown), substituteObjects(english, inEnglish)};
+    return {substituteObjects(tableText(key, english), shownValues), substituteObjects(english, englishValues)};
 }
 
 Message sentences(const std::vector<Message>& parts) {
