@@ -1,13 +1,13 @@
 # Helpers for driving Kestrel on a private X display (./run without a display, and
 # the end-to-end tests). Source it; it defines functions only.
 
-# start_xvfb: starts Xvfb on a free display and exports DISPLAY; XVFB_PID is set.
-# Xvfb picks the display itself (-displayfd), so that several sessions started at
-# the same moment never end up sharing one server.
+# start_xvfb [WIDTHxHEIGHT]: starts Xvfb (1280x960 unless told) on a free display and
+# exports DISPLAY; XVFB_PID is set. Xvfb picks the display itself (-displayfd), so
+# that several sessions started at the same moment never end up sharing one server.
 start_xvfb() {
   local number_file display i
   number_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x960x24 -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x960}x24" -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
   XVFB_PID=$!
   for i in $(seq 1 100); do
     display=$(tr -dc '0-9' <"$number_file")

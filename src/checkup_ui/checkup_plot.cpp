@@ -49,7 +49,7 @@ CheckupPlot::CheckupPlot(Kind kind, const QString& title, const QStringList& ser
     auto* view = new QChartView(chart_);
     view->setRenderHint(QPainter::Antialiasing, true);
     view->setBackgroundBrush(kBackground);
-    view->setMinimumHeight(170);
+    view->setMinimumHeight(120);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);

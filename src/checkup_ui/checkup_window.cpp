@@ -20,6 +20,7 @@
 #include "app/servo_readings.h"
 #include "checkup_ui/checkup_plot.h"
 #include "checkup_ui/plan_form.h"
+#include "checkup_ui/results_area.h"
 #include "checkup_ui/thresholds_form.h"
 #include "checkup_ui/verdict_table.h"
 #include "monitor/qt_text.h"
@@ -132,9 +133,19 @@ void CheckupWindow::build() {
     plan_ = new PlanForm;
     thresholds_ = new ThresholdsForm;
     connect(thresholds_, &ThresholdsForm::changed, this, &CheckupWindow::judgeAgain);
-    auto* setup = new QHBoxLayout;
+    // The plan and the thresholds scroll when the screen is too short for them and
+    // the result: a form is where a scroll bar serves best.
+    auto* forms = new QWidget;
+    auto* setup = new QHBoxLayout(forms);
+    setup->setContentsMargins(0, 0, 0, 0);
     setup->addWidget(plan_);
     setup->addWidget(thresholds_, 1);
+    auto* setupScroll = new QScrollArea;
+    setupScroll->setObjectName("setup");
+    setupScroll->setFrameShape(QFrame::NoFrame);
+    setupScroll->setWidgetResizable(true);
+    setupScroll->setWidget(forms);
+    setupScroll->setMinimumHeight(forms->minimumSizeHint().height() / 3);
 
     progress_ = new QProgressBar;
     progress_->setObjectName("progress");
@@ -155,19 +166,19 @@ void CheckupWindow::build() {
                                     {qt(localized("checkup_series_target")), qt(localized("checkup_series_reported"))});
     loadPlot_ = new CheckupPlot(CheckupPlot::Kind::Load, qt(localized("checkup_plot_load")),
                                 {qt(localized("checkup_series_load"))});
-    auto* plots = new QHBoxLayout;
-    plots->addWidget(positionPlot_);
-    plots->addWidget(loadPlot_);
+    loadPlot_->setObjectName("loadplot");
+    positionPlot_->setObjectName("positionplot");
+    auto* results = new ResultsArea(verdicts_, positionPlot_, loadPlot_);
+    results->setObjectName("results");
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(setup);
+    layout->addWidget(setupScroll);
     layout->addWidget(buildControls());
     layout->addWidget(progress_);
     layout->addWidget(step_);
     layout->addWidget(message_);
     layout->addWidget(summary_);
-    layout->addWidget(verdicts_, 1);
-    layout->addLayout(plots, 1);
+    layout->addWidget(results, 1);
 }
 
 QWidget* CheckupWindow::buildControls() {

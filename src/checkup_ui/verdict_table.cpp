@@ -12,6 +12,8 @@ using platform::localized;
 
 using monitor::qt;
 
+constexpr int kRows = 6;  // one per check
+
 QColor gradeColour(checkup::Grade grade) {
     switch (grade) {
         case checkup::Grade::Pass: return QColor(70, 180, 90);
@@ -66,7 +68,11 @@ VerdictTable::VerdictTable(QWidget* parent) : QTableWidget(parent) {
     verticalHeader()->hide();
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::NoSelection);
-    setMinimumHeight(200);
+    // Every check's row shows without scrolling, one line each.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    setMinimumHeight(horizontalHeader()->sizeHint().height() + kRows * verticalHeader()->defaultSectionSize() +
+                     2 * frameWidth());
 }
 
 void VerdictTable::show(const std::vector<checkup::Verdict>& verdicts) {
