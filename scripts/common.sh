@@ -10,6 +10,8 @@ KESTREL_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-charts-dev libqt6opengl6-dev qt6-qpa-plugins libgl-dev
   libfmt-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev xvfb xauth xdotool x11-utils imagemagick xclip fonts-dejavu-core
+  # the Wayland end-to-end test: weston's headless back end and Qt's Wayland plugin
+  weston qt6-wayland
   fonts-wqy-microhei
   # Qt's own dialogs in the chosen language
   qt6-translations-l10n

@@ -73,11 +73,15 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
                                      QStringLiteral("DIR"));
     const QCommandLineOption simulate(QStringLiteral("simulate"),
                                       QStringLiteral("Start the simulated controller board and offer its port."));
+    const QCommandLineOption connect(QStringLiteral("connect"),
+                                     QStringLiteral("Open the serial port PORT at start, as confirming it in the port "
+                                                    "dialog does: its name as the dialog lists it, or its device."),
+                                     QStringLiteral("PORT"));
     const QCommandLineOption log(QStringLiteral("log"),
                                  QStringLiteral("What reaches the system log: frames (everything, each byte too), "
                                                 "normal (the default: no per-byte lines) or quiet (problems only)."),
                                  QStringLiteral("LEVEL"));
-    for (const auto& option : {help, version, lang, portDir, simulate, log}) parser.addOption(option);
+    for (const auto& option : {help, version, lang, portDir, simulate, connect, log}) parser.addOption(option);
     addHiddenQtOptions(parser);
 
     CommandLine out;
@@ -94,6 +98,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     out.version = parser.isSet(version);
     out.simulate = parser.isSet(simulate);
     if (parser.isSet(lang)) out.language = parser.value(lang).toStdString();
+    if (parser.isSet(connect)) out.connect = parser.value(connect).toStdString();
     for (const auto& dir : parser.values(portDir)) out.portDirs.push_back(dir.toStdString());
     if (parser.isSet(log)) {
         out.logLevel = parser.value(log).toStdString();

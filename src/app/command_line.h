@@ -12,6 +12,7 @@ struct CommandLine {
     std::optional<std::string> language;  // --lang NAME: force a strings table ("en", "zh-Hant", "zh_TW")
     std::vector<std::string> portDirs;    // --port-dir DIR (repeatable): extra port folders
     bool simulate = false;                // --simulate: start the simulated servo
+    std::optional<std::string> connect;   // --connect PORT: open PORT at start
     std::optional<std::string> logLevel;  // --log frames|normal|quiet: what reaches syslog
     bool help = false;                    // --help: print `usage` and stop
     bool version = false;                 // --version: print the version and stop

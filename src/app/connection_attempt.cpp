@@ -24,10 +24,14 @@ void setRegistryHidden(const char* key, bool hidden) {
 
 }  // namespace
 
-void startConnectionAttempt() {
+void showConnectionAttempt() {
     setRegistryHidden("ContrainerView_WaitView", false);
     setRegistryText("WaitContent", localized("Serial_port_start_initialization"));
     setRegistryText("errormsg", "");
+}
+
+void startConnectionAttempt() {
+    showConnectionAttempt();
     ToolbarFlag = "InitSerialPort";
     CancelConnectFlag = "";
     if (appdelegate) appdelegate->serialFormat();

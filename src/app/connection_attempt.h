@@ -18,6 +18,8 @@ namespace kestrel::app {
 // port is opened. The editor's message area, which asks for a port until then, says
 // nothing while the wait dialog speaks.
 void startConnectionAttempt();
+// The wait dialog and the message area as an attempt starts, and nothing else.
+void showConnectionAttempt();
 
 // Whether the wait dialog of an attempt is on screen.
 bool connectionAttemptShown();

@@ -18,9 +18,11 @@ ContentScrollArea* scrollableCentralWidget(QMainWindow& window, QWidget* content
     return scroll;
 }
 
-void fitWindowToScreen(QMainWindow& window) {
+bool fitWindowToScreen(QMainWindow& window) {
     auto* scroll = qobject_cast<QScrollArea*>(window.centralWidget());
-    if (!scroll || !scroll->widget()) return;
+    if (!scroll || !scroll->widget()) return true;
+    // A maximized or full-screen window has the size the desktop gave it.
+    if (window.isMaximized() || window.isFullScreen()) return true;
     const QSize content = scroll->widget()->size();
     const int menuHeight = window.menuWidget() ? window.menuWidget()->sizeHint().height() : 0;
     const QSize whole(content.width(), content.height() + menuHeight);
@@ -29,7 +31,7 @@ void fitWindowToScreen(QMainWindow& window) {
     QScreen* screen = window.screen();
     if (!screen) {
         window.resize(whole);
-        return;
+        return true;
     }
     const QSize frame = window.frameGeometry().size() - window.geometry().size();
     const QSize available = screen->availableGeometry().size() - frame;
@@ -41,6 +43,7 @@ void fitWindowToScreen(QMainWindow& window) {
     window.setMaximumSize(room);
     window.resize(room);
     keepOnScreen(window);
+    return whole.width() <= available.width() && whole.height() <= available.height();
 }
 
 }  // namespace kestrel::app

@@ -16,6 +16,7 @@ ContentScrollArea* scrollableCentralWidget(QMainWindow& window, QWidget* content
 
 // Sizes `window` to show all of its content, but no more than the available part of
 // its screen (minus the window frame, once the window system has given it one).
-void fitWindowToScreen(QMainWindow& window);
+// False when the content is larger than that part.
+bool fitWindowToScreen(QMainWindow& window);
 
 }  // namespace kestrel::app

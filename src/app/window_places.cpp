@@ -72,6 +72,9 @@ private:
 };
 
 void fitOnScreenNow(QWidget& window, const QWidget* near) {
+    // A maximized or full-screen window has the size the desktop gave it: on Wayland
+    // any other size is a protocol error that ends the program.
+    if (window.isMaximized() || window.isFullScreen()) return;
     const QScreen* screen = screenOpenedOn(window, near);
     if (!screen) return;
     const QRect room = screen->availableGeometry();

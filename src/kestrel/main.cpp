@@ -5,10 +5,12 @@
 #include <QIcon>
 #include <QSessionManager>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,6 +19,7 @@
 #include "app/application_id.h"
 #include "app/builtin_strings.h"
 #include "app/command_line.h"
+#include "app/connect_at_start.h"
 #include "app/platform_services.h"
 #include "app/qt_translations.h"
 #include "app/remembered_settings.h"
@@ -106,6 +109,33 @@ QIcon applicationIcon() {
     return QIcon::fromTheme(QString::fromLatin1(app::kApplicationId), QIcon(beside));
 }
 
+// Runs `work` once `window` is on the screen, after its first paint: the wait dialog
+// of a connection started then is seen before the port's first pause holds the
+// program.
+void whenOnScreen(QWidget& window, std::function<void()> work) {
+    struct Watch : QObject {
+        std::function<void()> work;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            auto* shown = qobject_cast<QWindow*>(watched);
+            if (event->type() == QEvent::Expose && shown && shown->isExposed()) {
+                QTimer::singleShot(0, shown, work);
+                deleteLater();
+                shown->removeEventFilter(this);
+            }
+            return false;
+        }
+    };
+    QWindow* handle = window.windowHandle();
+    if (!handle || handle->isExposed()) {
+        QTimer::singleShot(0, &window, std::move(work));
+        return;
+    }
+    auto* watch = new Watch;
+    watch->setParent(handle);
+    watch->work = std::move(work);
+    handle->installEventFilter(watch);
+}
+
 // Every way out goes through the main window's quit sequence: a termination signal
 // saves without a question, the session's request to save asks at most once.
 void connectWaysOut(QApplication& application, app::WindowsCtrl& window) {
@@ -173,9 +203,11 @@ int main(int argc, char* argv[]) {
     window.windowDidLoad();
     showMainWindow(window);
 
-    QTimer::singleShot(0, [delegate, unreadableStrings] {
+    QTimer::singleShot(0, [delegate, unreadableStrings, &window, connect = options.connect] {
         delegate->applicationDidFinishLaunching();
         if (unreadableStrings) app::reportUnreadableStrings(*unreadableStrings);
+        // --connect PORT: as the port dialog's confirm, once the window is on screen.
+        if (connect) whenOnScreen(window, [&window, port = *connect] { app::connectAtStart(window, port); });
     });
     return application.exec();
 }

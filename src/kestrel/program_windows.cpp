@@ -50,9 +50,19 @@ void showMainWindow(app::WindowsCtrl& window) {
     // shown, the window frame is known too, and the fit is made again, the remembered
     // place with it.
     constexpr const char* kPlace = "main";
-    app::fitWindowToScreen(window);
+    const bool fits = app::fitWindowToScreen(window);
     const bool restored = app::restorePlace(window, kPlace);
     new app::RepaintPacer(&window);
+    // On Wayland the program knows neither the panels nor where the window goes; a
+    // window that needs more than the screen, and that the user has given no size of
+    // their own, asks the desktop for all it can give. A maximized window has the
+    // size the desktop gave it, and no other.
+    if (!fits && !restored && !app::windowsCanBePlaced()) {
+        window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        window.showMaximized();
+        app::rememberPlace(window, kPlace);
+        return;
+    }
     window.show();
     QTimer::singleShot(0, &window, [&window, restored] {
         app::fitWindowToScreen(window);

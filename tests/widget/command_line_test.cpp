@@ -35,6 +35,10 @@ TEST(CommandLine, ParsesEachOptionAndRefusesMistakes) {
         {{"--port-dir=/tmp/a", "--port-dir", "/tmp/b"}, "",
          [](const CommandLine& o) { EXPECT_EQ(o.portDirs, (std::vector<std::string>{"/tmp/a", "/tmp/b"})); }},
         {{"--simulate"}, "", [](const CommandLine& o) { EXPECT_TRUE(o.simulate); }},
+        {{"--simulate", "--connect", "usb-kestrel-sim"}, "",
+         [](const CommandLine& o) { EXPECT_EQ(o.connect, "usb-kestrel-sim"); }},
+        {{"--connect=/dev/ttyUSB0"}, "", [](const CommandLine& o) { EXPECT_EQ(o.connect, "/dev/ttyUSB0"); }},
+        {{}, "", [](const CommandLine& o) { EXPECT_FALSE(o.connect); }},
         {{"--log", "frames"}, "", [](const CommandLine& o) { EXPECT_EQ(o.logLevel, "frames"); }},
         {{"--log=quiet"}, "", [](const CommandLine& o) { EXPECT_EQ(o.logLevel, "quiet"); }},
         {{"--help"}, "", [](const CommandLine& o) { EXPECT_TRUE(o.help); }},
@@ -46,6 +50,7 @@ TEST(CommandLine, ParsesEachOptionAndRefusesMistakes) {
         {{"--frobnicate"}, "Unknown option 'frobnicate'", nullptr},
         {{"--lang"}, "Missing value after '--lang'", nullptr},
         {{"--port-dir"}, "Missing value after '--port-dir'", nullptr},
+        {{"--connect"}, "Missing value after '--connect'", nullptr},
         {{"--log", "loud"}, "--log takes frames, normal or quiet", nullptr},
         {{"stray"}, "unexpected argument 'stray'", nullptr},
     };

@@ -4,9 +4,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QFile>
 #include <QProgressBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include "app/connect_at_start.h"
 #include "app/connection_attempt.h"
 #include "dialogs/embedded_dialogs.h"
 #include "dialogs/msg_main.h"
@@ -24,7 +28,9 @@ protected:
                                      {"warning", "Warning"},            {"Confirm", "Confirm"},
                                      {"CancelBT", "Cancel"},            {"Serial_port_start_initialization", "Starting"},
                                      {"wait_title_connecting", "Connecting"}, {"wait_title_failed", "Cannot connect"},
-                                     {"Please_choose_COM_Port_and_Connect_to_device", "Choose a port"}};
+                                     {"Please_choose_COM_Port_and_Connect_to_device", "Choose a port"},
+                                     {"Serial_port_error", "Cannot use the port:"},
+                                     {"connect_port_missing", "there is no port %@. The ports: %@."}};
         EditorTest::SetUp();
         dialogs = dialogs::embedDialogs(editor.get());
         editor->resize(1024, 768);
@@ -201,6 +207,44 @@ TEST_F(EmbeddedDialogs, TheWaitDialogIsTitledByWhatItDoes) {
     EXPECT_EQ(title(), "Connecting");
     for (int step = 0; step < 30; ++step) editor->ConnectTimeout();
     EXPECT_EQ(title(), "Cannot connect");
+}
+
+// kestrel --connect PORT: the port named as the dialog lists it, or its device by any
+// path that leads there, is opened as a confirmed pick would open it, once the wait
+// dialog is on the screen; a port that is not there ends the attempt in the wait
+// dialog, which names the ports there are.
+TEST_F(EmbeddedDialogs, ConnectAtStartOpensThePortByNameOrDeviceAndNamesThePortsOtherwise) {
+    QTemporaryDir folder;
+    for (const char* device : {"ttyUSB0", "ttyUSB1"}) QFile(folder.filePath(device)).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(folder.filePath("ttyUSB1"), folder.filePath("by-id-link")));
+    auto first = std::make_shared<platform::fakes::FakeSerialPort>("usb-first", folder.filePath("ttyUSB0").toStdString());
+    auto second = std::make_shared<platform::fakes::FakeSerialPort>("usb-second", folder.filePath("ttyUSB1").toStdString());
+    state::allSerialPortsInfo = {first, second};
+    const std::pair<std::string, int> positions[] = {{"usb-second", 1},
+                                                     {folder.filePath("ttyUSB0").toStdString(), 0},
+                                                     {folder.filePath("by-id-link").toStdString(), 1},
+                                                     {"usb-third", -1},
+                                                     {folder.filePath("missing").toStdString(), -1}};
+    for (const auto& [port, position] : positions) EXPECT_EQ(app::portPosition(port), position) << port;
+
+    app::connectAtStart(*editor, "usb-third");
+    EXPECT_FALSE(waitContainer()->isHidden());
+    EXPECT_EQ(dialogs.wait->WaitContent()->text().toStdString(),
+              "Cannot use the port: there is no port usb-third. The ports: usb-first, usb-second.");
+    EXPECT_EQ(dialogs.wait->WaitTittle()->text(), "Cannot connect");
+    EXPECT_FALSE(dialogs.wait->CloseButtonView()->isHidden());
+    EXPECT_EQ(first->openCalls + second->openCalls, 0);
+
+    second->reportOpen = false;
+    app::connectAtStart(*editor, folder.filePath("by-id-link").toStdString());
+    EXPECT_EQ(dialogs.wait->WaitTittle()->text(), "Connecting");
+    EXPECT_EQ(second->openCalls, 0) << "not before the wait dialog is painted";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second->openCalls == 1; }, 3000));
+    EXPECT_EQ(state::SelectSerial, second);
+    EXPECT_EQ(state::selectPort, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->findChild<QTimer*>("TimerCnt")->isActive(); }, 2000))
+        << "the connection countdown runs";
+    EXPECT_EQ(first->openCalls, 0);
 }
 
 TEST_F(EmbeddedDialogs, MouseEventsOverADialogNeverReachTheDial) {
