@@ -3,7 +3,8 @@
 // a simulated servo, and each is opened from its menu item. Each window's frame lies
 // inside the screen's free area, nothing in it asks for more than that area, and its
 // last controls (the status line, the last plot, Write) show whole, clipped by
-// nothing. A screenshot of each goes to $KESTREL_SCREENSHOTS/<language>/.
+// nothing. A screenshot of each goes to $KESTREL_SCREENSHOTS/<language>/. Run with
+// QT_SCALE_FACTOR=2, the dial must be drawn at the screen's pixel ratio too.
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,15 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QScreen>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +33,7 @@
 #include "app/connection_attempt.h"
 #include "app/startup_tables.h"
 #include "app/windows_ctrl.h"
+#include "editor/svg_image_view.h"
 #include "kestrel/program_windows.h"
 #include "monitor/monitor_windows.h"
 #include "platform/fakes/fakes.h"
@@ -215,6 +221,57 @@ TEST_P(ScreenWindows, EveryWindowFitsTheScreenAndShowsItsLastControls) {
         QCoreApplication::processEvents();
     }
     windows.monitors->setPolling(false);
+}
+
+// The mean difference of two images of one size, 0 to 255 per channel.
+double meanDifference(const QImage& a, const QImage& b) {
+    const QImage left = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage right = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (left.size() != right.size()) return 255;
+    double sum = 0;
+    for (int y = 0; y < left.height(); ++y) {
+        const auto* l = reinterpret_cast<const QRgb*>(left.constScanLine(y));
+        const auto* r = reinterpret_cast<const QRgb*>(right.constScanLine(y));
+        for (int x = 0; x < left.width(); ++x) {
+            sum += std::abs(qRed(l[x]) - qRed(r[x])) + std::abs(qGreen(l[x]) - qGreen(r[x])) +
+                   std::abs(qBlue(l[x]) - qBlue(r[x])) + std::abs(qAlpha(l[x]) - qAlpha(r[x]));
+        }
+    }
+    return sum / (4.0 * left.width() * left.height());
+}
+
+// `source` drawn into `size` logical pixels at `ratio` device pixels each.
+QImage rendered(const QString& source, const QSize& size, qreal ratio) {
+    QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QSvgRenderer(source).render(&painter, QRectF(QPointF(0, 0), QSizeF(image.size())));
+    return image;
+}
+
+// With QT_SCALE_FACTOR=2 (on_screen.sh's scaled run) the dial's face and its knob are
+// drawn from their SVG at the screen's two device pixels a point, not as a picture
+// of one pixel a point scaled up: what the widget paints matches the SVG rendered at
+// that ratio far more closely than the same SVG scaled up from one pixel a point.
+TEST_P(ScreenWindows, TheDialIsDrawnAtTheScreensPixelRatio) {
+    const qreal ratio = window->devicePixelRatioF();
+    if (ratio < 1.5) GTEST_SKIP() << "a screen of " << ratio << " device pixels a point: nothing is scaled";
+    for (const char* name : {"dialFace", "MotorPoint"}) {
+        SCOPED_TRACE(name);
+        auto* image = window->findChild<editor::SvgImageView*>(name);
+        ASSERT_NE(image, nullptr);
+        ASSERT_TRUE(image->isValidImage());
+        const QImage painted = image->grab().toImage();
+        ASSERT_EQ(painted.size(), (QSizeF(image->size()) * ratio).toSize());
+        const QImage sharp = rendered(image->source(), image->size(), ratio);
+        const QImage scaledUp = rendered(image->source(), image->size(), 1)
+                                    .scaled(sharp.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const double fromSharp = meanDifference(painted, sharp);
+        const double fromScaledUp = meanDifference(painted, scaledUp);
+        EXPECT_LT(fromSharp * 4, fromScaledUp) << "difference from the sharp drawing " << fromSharp
+                                               << ", from the scaled-up picture " << fromScaledUp;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(InEachLanguage, ScreenWindows, ::testing::Values("en", "zh-Hant"),
