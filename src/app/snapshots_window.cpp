@@ -112,6 +112,7 @@ SnapshotsWindow::SnapshotsWindow(SavedData& savedData, SnapshotContext& context,
     ui_->saveButton->setText(qt(localized("save")));
     ui_->nameLabel->setText(qt(localized("snapshot_name")));
     ui_->snapshotTable->setModel(list_);
+    ui_->snapshotTable->setAccessibleName(qt(localized("snapshots")));
     QHeaderView* header = ui_->snapshotTable->horizontalHeader();
     header->setSectionResizeMode(SnapshotListModel::NameColumn, QHeaderView::Stretch);
     // Every time taken is as wide as any other: the column is set once, as the header

@@ -56,7 +56,9 @@ ThresholdsForm::ThresholdsForm(QWidget* parent) : QGroupBox(parent) {
         fields_[i] = box;
         const int row = static_cast<int>(i / 2);
         const int column = static_cast<int>(i % 2) * 2;
-        grid->addWidget(new QLabel(qt(table[i].label)), row, column);
+        auto* caption = new QLabel(qt(table[i].label));
+        caption->setBuddy(box);
+        grid->addWidget(caption, row, column);
         grid->addWidget(box, row, column + 1);
         connect(box, &QDoubleSpinBox::valueChanged, this, [this] {
             if (filling_) return;

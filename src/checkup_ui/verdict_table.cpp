@@ -60,6 +60,7 @@ QString gradeText(checkup::Grade grade) {
 
 VerdictTable::VerdictTable(QWidget* parent) : QTableWidget(parent) {
     setObjectName("verdicts");
+    setAccessibleName(qt(localized("checkup_verdicts")));
     setColumnCount(5);
     setHorizontalHeaderLabels({qt(localized("checkup_column_check")), qt(localized("checkup_column_result")),
                                qt(localized("checkup_column_measured")), qt(localized("checkup_column_limits")),

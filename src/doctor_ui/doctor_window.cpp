@@ -95,6 +95,7 @@ void DoctorWindow::build() {
 
     table_ = new QTableWidget(static_cast<int>(doctor::checkOrder().size()), ColumnCount);
     table_->setObjectName("doctorTable");
+    table_->setAccessibleName(qt(localized("doctor_checks")));
     table_->setHorizontalHeaderLabels({"", qt(localized("doctor_column_check")), qt(localized("doctor_column_seen")),
                                        qt(localized("doctor_column_fix"))});
     table_->verticalHeader()->hide();

@@ -1,5 +1,7 @@
 #include "editor/hover_help_text.h"
 
+#include <iterator>
+
 #include "platform/text_format.h"
 #include "state/shared_state.h"
 
@@ -40,6 +42,11 @@ const HoverRow* hoverRowAt(double x, double yUp) {
         if (yUp > row.lowerY && yUp < row.lowerY + kRowHeight) return &row;
     }
     return nullptr;
+}
+
+const char* hoverHelpKey(int item) {
+    if (item < 1 || item > static_cast<int>(std::size(kRows))) return nullptr;
+    return kRows[item - 1].helpKey;
 }
 
 bool insideContent(double x, double yUp) { return x > 0 && x < 1024 && yUp > 0 && yUp < 768; }

@@ -23,4 +23,8 @@ bool insideContent(double x, double yUp);
 // The help text for a row, with the current status list for the two status rows.
 std::string hoverHelpFor(const HoverRow& row);
 
+// The strings-table key of the help of parameter item 1 to 20 (the rows from the top
+// down are the items in order); nullptr for any other number.
+const char* hoverHelpKey(int item);
+
 }  // namespace kestrel::editor

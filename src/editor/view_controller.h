@@ -118,6 +118,7 @@ private:
     void connectCommandLabels();
     void orderTabStops();
     void watchPointerMoves();
+    void nameControlsForScreenReaders();
     bool commandLabelEvent(QObject* watched, QEvent* event);
 
     void enableServoViews(bool enabled);

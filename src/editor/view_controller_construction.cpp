@@ -86,6 +86,7 @@ ViewController::ViewController(QWidget* parent)
     connectCommandLabels();
     orderTabStops();
     watchPointerMoves();
+    nameControlsForScreenReaders();
 }
 
 ViewController::~ViewController() {

@@ -71,6 +71,7 @@ void LiveMonitorWindow::buildControls() {
     rate_->setRange(kMinPollRate, kMaxPollRate);
     rate_->setSuffix(qt(localized("monitor_rate_suffix")));
     rate_->setValue(savedPollRate());
+    rate_->setAccessibleName(qt(localized("monitor_rate")));
     window_ = new QComboBox;
     window_->setObjectName("window");
     int chosen = 0;
@@ -98,7 +99,9 @@ void LiveMonitorWindow::buildControls() {
     auto* controls = new QHBoxLayout;
     controls->addWidget(polling_);
     controls->addWidget(rate_);
-    controls->addWidget(new QLabel(qt(localized("monitor_window"))));
+    auto* windowCaption = new QLabel(qt(localized("monitor_window")));
+    windowCaption->setBuddy(window_);
+    controls->addWidget(windowCaption);
     controls->addWidget(window_);
     controls->addWidget(pause_);
     controls->addWidget(clear);

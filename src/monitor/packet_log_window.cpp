@@ -68,6 +68,12 @@ void PacketLogWindow::buildControls() {
     search_ = new QLineEdit;
     search_->setObjectName("search");
     search_->setPlaceholderText(qt(localized("packet_log_search")));
+    // The filters have no caption beside them: their hover help says what they do, and
+    // a screen reader names the search field by the words it shows while empty.
+    direction_->setToolTip(qt(localized("packet_log_direction_tooltip")));
+    kind_->setToolTip(qt(localized("packet_log_kind_tooltip")));
+    search_->setToolTip(qt(localized("packet_log_search_tooltip")));
+    search_->setAccessibleName(search_->placeholderText());
     search_->setClearButtonEnabled(true);
     pause_ = new QCheckBox(qt(localized("packet_log_pause")));
     pause_->setObjectName("pause");
@@ -88,6 +94,7 @@ void PacketLogWindow::buildControls() {
 
     table_ = new QTableView;
     table_->setObjectName("packets");
+    table_->setAccessibleName(qt(localized("packet_log")));
     table_->setModel(model_);
     table_->setItemDelegate(new CachedTextDelegate(table_));
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);

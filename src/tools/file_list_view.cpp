@@ -69,6 +69,8 @@ void FileListView::viewDidLoad() {
     auto* header = new QTableWidgetItem(qt(localized("browser_name_column")));
     header->setData(Qt::UserRole, QString(kNameColumn));
     ui_->FileTableView->setHorizontalHeaderItem(0, header);
+    ui_->FileTableView->setAccessibleName(qt(localized("browser_files")));
+    ui_->preview->setAccessibleName(qt(localized("browser_preview")));
     ui_->FileTableView->horizontalHeader()->setStretchLastSection(true);
     ui_->FileTableView->verticalHeader()->setVisible(false);
     ui_->FileTableView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
