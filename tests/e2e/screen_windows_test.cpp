@@ -4,7 +4,11 @@
 // inside the screen's free area, nothing in it asks for more than that area, and its
 // last controls (the status line, the last plot, Write) show whole, clipped by
 // nothing. A screenshot of each goes to $KESTREL_SCREENSHOTS/<language>/. Run with
-// QT_SCALE_FACTOR=2, the dial must be drawn at the screen's pixel ratio too.
+// QT_SCALE_FACTOR=2, the dial must be drawn at the screen's pixel ratio too. The
+// windows that remember their place find one remembered on a larger screen. Under
+// Wayland (on_weston.sh), where the desktop places every window and Qt cannot read
+// the screen back, each window's size must fit the screen, and no screenshots are
+// taken.
 
 #include <gtest/gtest.h>
 
@@ -32,6 +36,7 @@
 #include "app/builtin_strings.h"
 #include "app/connection_attempt.h"
 #include "app/startup_tables.h"
+#include "app/window_places.h"
 #include "app/windows_ctrl.h"
 #include "editor/svg_image_view.h"
 #include "kestrel/program_windows.h"
@@ -101,6 +106,12 @@ protected:
         platform::services().timers = std::make_shared<platform::QtTimers>();
         app::resetProgramState();
         app::buildStartupTables();
+        // Places remembered on a larger screen than this one.
+        for (const char* name : {"live_monitor", "packet_log", "checkup"}) {
+            QWidget elsewhere;
+            elsewhere.setGeometry(300, 200, 1500, 1000);
+            fakes.settings->values[std::string("windows/") + name] = elsewhere.saveGeometry().toBase64().toStdString();
+        }
 
         window = std::make_unique<app::WindowsCtrl>(delegate);
         delegate.menus = window->menuOutlets();
@@ -147,8 +158,10 @@ protected:
     void expectOnScreen(QWidget& shown) {
         const QRect room = shown.screen()->availableGeometry();
         const QRect frame = shown.frameGeometry();
-        EXPECT_TRUE(room.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
-                                          << frame.height() << " on " << room.width() << "x" << room.height();
+        const bool inside = app::windowsCanBePlaced() ? room.contains(frame)
+                                                      : room.width() >= frame.width() && room.height() >= frame.height();
+        EXPECT_TRUE(inside) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height() << " on "
+                            << room.width() << "x" << room.height();
         EXPECT_LE(shown.minimumSize().height(), room.height());
         EXPECT_LE(shown.minimumSize().width(), room.width());
     }
@@ -163,7 +176,7 @@ protected:
 
     void keepScreenshot(QWidget& shown, const char* name) {
         const QString folder = screenshotFolder(GetParam());
-        if (folder.isEmpty()) return;
+        if (folder.isEmpty() || !app::windowsCanBePlaced()) return;  // Wayland: weston's screenshooter's job
         QCoreApplication::processEvents();
         QTest::qWait(200);  // the window system has drawn the last paint
         const QRect frame = shown.frameGeometry();

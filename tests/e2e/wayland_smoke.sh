@@ -16,17 +16,16 @@ ARTIFACTS="$2"
 SIZE="${3:-1280x960}"
 SCREEN_WIDTH=${SIZE%x*} SCREEN_HEIGHT=${SIZE#*x}
 source "$(dirname "$0")/e2e_session.sh"
+source "$E2E_SOURCE_DIR/scripts/weston_session.sh"
 
 # The value fields, in the editor's registry order.
 VALUE_FIELDS="sID_value ACK_value AlarmLED_value Torque_value MaxTemp_value MinVolt_value MaxVolt_value
 MaxLoad_value Kp_value Ki_value Kd_value OverTemp_value OverVolt_value OverLoad_value CalibrationAngle_value
 StatusError_value StatusDetail_value PresentVolt_value PresentTemp_value PresentLoad_value angle"
 
-for tool in weston weston-screenshooter convert; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is missing (./test installs weston and imagemagick)"; exit 77; }
-done
-if [ -z "$(find /usr/lib /usr/local/lib -path '*qt6/plugins/platforms/libqwayland*' -print -quit 2>/dev/null)" ]; then
-  echo "SKIP: Qt's Wayland platform plugin is missing (./test installs qt6-wayland)"
+missing="$(wayland_tools_missing) $(command -v convert >/dev/null 2>&1 || echo imagemagick)"
+if [ -n "${missing// /}" ]; then
+  echo "SKIP: missing" $missing "(./test installs weston, qt6-wayland and imagemagick)"
   exit 77
 fi
 
@@ -62,17 +61,8 @@ export DBUS_SESSION_BUS_ADDRESS="unix:path=$SESSION_DIR/no-session-bus"
 unset DISPLAY SESSION_MANAGER
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 
-socket="kestrel-e2e-$$"
-weston --backend=headless-backend.so --use-pixman --width="$SCREEN_WIDTH" --height="$SCREEN_HEIGHT" --socket="$socket" \
-       --idle-time=0 --debug >"$ARTIFACTS/weston.log" 2>&1 &
-WESTON_PID=$!
-for i in $(seq 1 100); do
-  [ -S "$XDG_RUNTIME_DIR/$socket" ] && break
-  kill -0 "$WESTON_PID" 2>/dev/null || fail "weston did not start"
-  sleep 0.1
-done
-[ -S "$XDG_RUNTIME_DIR/$socket" ] || fail "weston's socket did not appear"
-export WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland
+start_weston "$SIZE" "$ARTIFACTS/weston.log" || fail "weston did not start"
+export QT_QPA_PLATFORM=wayland
 note "weston headless on $WAYLAND_DISPLAY"
 
 # screenshot NAME: the whole screen, as weston-screenshooter takes it.
