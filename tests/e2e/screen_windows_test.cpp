@@ -1,4 +1,4 @@
-// Every window of the program on a real (Xvfb) screen of the size on_screen.sh gave
+// Every window of the program on a real screen (Xvfb) of the size on_screen.sh gave
 // it, with its panel: the windows are built as the program builds them, connected to
 // a simulated servo, and each is opened from its menu item. Each window's frame lies
 // inside the screen's free area, nothing in it asks for more than that area, and its
@@ -6,7 +6,7 @@
 // nothing. A screenshot of each goes to $KESTREL_SCREENSHOTS/<language>/. Run with
 // QT_SCALE_FACTOR=2, the dial must be drawn at the screen's pixel ratio too. The
 // windows that remember their place find one remembered on a larger screen. Under
-// Wayland (on_weston.sh), where the desktop places every window and Qt cannot read
+// Wayland (on_screen.sh weston), where the desktop places every window and Qt cannot read
 // the screen back, each window's size must fit the screen, and no screenshots are
 // taken.
 
