@@ -146,6 +146,9 @@ void CheckupWindow::build() {
     setupScroll->setWidgetResizable(true);
     setupScroll->setWidget(forms);
     setupScroll->setMinimumHeight(forms->minimumSizeHint().height() / 3);
+    // The keyboard goes to the fields, first to the lowest position; Tab through them
+    // scrolls the one with the focus into view.
+    setupScroll->setFocusPolicy(Qt::NoFocus);
 
     progress_ = new QProgressBar;
     progress_->setObjectName("progress");
