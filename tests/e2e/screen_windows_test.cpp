@@ -189,7 +189,7 @@ protected:
         if (!action) return nullptr;
         action->trigger();
         QWidget* shown = nullptr;
-        QTest::qWaitFor(
+        const bool opened = QTest::qWaitFor(
             [&] {
                 for (QWidget* top : QApplication::topLevelWidgets()) {
                     if (top->objectName() == which.window && top->isVisible()) shown = top;
@@ -197,7 +197,7 @@ protected:
                 return shown != nullptr;
             },
             5000);
-        if (shown && !QTest::qWaitForWindowExposed(shown)) return nullptr;
+        if (!opened || !QTest::qWaitForWindowExposed(shown)) return nullptr;
         QCoreApplication::processEvents();  // fitted again once shown, with its frame
         return shown;
     }
