@@ -29,7 +29,7 @@ protected:
                                      {"CancelBT", "Cancel"},            {"Serial_port_start_initialization", "Starting"},
                                      {"wait_title_connecting", "Connecting"}, {"wait_title_failed", "Cannot connect"},
                                      {"Please_choose_COM_Port_and_Connect_to_device", "Choose a port"},
-                                     {"Serial_port_error", "Cannot use the port:"},
+                                     {"Serial_port_error", "Cannot use the port: %@"},
                                      {"connect_port_missing", "there is no port %@. The ports: %@."}};
         EditorTest::SetUp();
         dialogs = dialogs::embedDialogs(editor.get());
