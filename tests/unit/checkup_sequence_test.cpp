@@ -203,7 +203,7 @@ TEST(CheckupSequence, UnansweredRequestsAreCountedAndEndTheRunOnlyInARow) {
 TEST(CheckupVerdicts, TheOverallGradeIsTheMostTellingOne) {
     const auto overall = [](std::vector<Grade> grades) {
         std::vector<checkup::Verdict> verdicts;
-        for (Grade grade : grades) verdicts.push_back({checkup::Check::SettleTime, grade, std::nullopt, "", "", {}});
+        for (Grade grade : grades) verdicts.push_back({checkup::Check::SettleTime, grade, std::nullopt, {}, {}, {}});
         return checkup::overallGrade(verdicts);
     };
     EXPECT_EQ(overall({Grade::Pass, Grade::NotMeasured}), Grade::Pass);
