@@ -41,6 +41,7 @@ CheckupPlot::CheckupPlot(Kind kind, const QString& title, const QStringList& ser
     axisY_->setLabelFormat("%d");
     chart_->addAxis(axisX_, Qt::AlignBottom);
     chart_->addAxis(axisY_, Qt::AlignLeft);
+    showEmpty();
     const QColor colours[] = {QColor(230, 160, 60), QColor(88, 166, 255)};
     for (int i = 0; i < seriesNames.size() && i < 2; ++i) addSeries(seriesNames[i], colours[i]);
     chart_->legend()->setVisible(seriesNames.size() > 1);
@@ -93,14 +94,21 @@ void CheckupPlot::draw(const checkup::CheckupRecord& record) {
     if (lastTarget && !x.empty) add(0, x.high, *lastTarget);
     for (std::size_t i = 0; i < series_.size(); ++i) series_[i]->replace(points[i]);
     if (x.empty) {
-        axisX_->setRange(0, 1);
-        axisY_->setRange(0, kind_ == Kind::Position ? 1023 : 100);
+        showEmpty();
         return;
     }
     axisX_->setRange(0, std::max(x.high, 1.0));
     const double margin = std::max(10.0, (y.high - y.low) * 0.08);
     axisY_->setRange(std::max(0.0, y.low - margin), y.high + margin);
     axisY_->applyNiceNumbers();  // round tick values, not 283, 344, 406
+    axisY_->setLabelsVisible(true);
+}
+
+void CheckupPlot::showEmpty() {
+    axisX_->setRange(0, 1);
+    axisY_->setRange(0, kind_ == Kind::Position ? 1023 : 100);
+    // No samples, no numbers: "%d" labels of the empty range would say nothing true.
+    axisY_->setLabelsVisible(false);
 }
 
 int CheckupPlot::pointCount(int series) const {

@@ -24,6 +24,8 @@ public:
 
 private:
     QLineSeries* addSeries(const QString& name, const QColor& colour);
+    // The axes before a run has a sample, and after one that has none.
+    void showEmpty();
 
     Kind kind_;
     QChart* chart_ = nullptr;

@@ -127,18 +127,22 @@ void LivePlot::draw(const BoundedRing<Sample>& samples, double now, int windowSe
     axisX_->setRange(-windowSeconds, 0);
     if (count == 0) {
         line_->setPoints({});
-        axisY_->setRange(0, 1);
+        // No samples, no numbers: the axis's labels come back with the first sample.
+        axisY_->setLabelsVisible(false);
         shownRange_ = {0, 0};
         caption_->setText(qt(substituteObjects(localized("monitor_plot_no_samples"), {title_.toStdString()})));
         return;
     }
     // The axis is laid out again only when the range really changes: its labels are
     // the dearest part of a frame.
-    const int margin = std::max(1, (high - low) / 10);
+    // A span of at least 4 keeps the nice ticks whole numbers, which "%d" labels
+    // exactly: a flat line at 512 reads 510..514, not 511 511 512 512 513.
+    const int margin = std::max(2, (high - low) / 10);
     if (shownRange_ != std::pair(low - margin, high + margin)) {
         shownRange_ = {low - margin, high + margin};
         axisY_->setRange(low - margin, high + margin);
         axisY_->applyNiceNumbers();
+        axisY_->setLabelsVisible(true);
     }
     line_->setPoints(std::move(points));  // after the axes, so it is mapped once
     caption_->setText(qt(substituteObjects(localized("monitor_plot_summary"),

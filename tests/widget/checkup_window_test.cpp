@@ -14,6 +14,7 @@
 #include <QTest>
 
 
+#include "axis_ticks.h"
 #include "checkup_ui/checkup_driver.h"
 #include "checkup_ui/checkup_plot.h"
 #include "checkup_ui/checkup_window.h"
@@ -271,6 +272,12 @@ protected:
 TEST_F(CheckupWindowTest, ShowsTheRunThenSavesAndOpensItsReport) {
     polling = false;
     checkup_ui::CheckupWindow window(driver, panels);
+    // Before a run and after it, the plots' value axes read in distinct whole numbers.
+    const auto expectWholeTicks = [&](const char* when) {
+        EXPECT_EQ(test::verticalTicksProblem(window.positionPlot()), "") << "position plot " << when;
+        EXPECT_EQ(test::verticalTicksProblem(window.loadPlot()), "") << "load plot " << when;
+    };
+    expectWholeTicks("before the run");
     window.start();  // the form's plan: 200..824 in 5 steps, a 5 s hold
     ASSERT_TRUE(driver.running()) << window.messageText().toStdString();
     runUntil([&] { return !driver.running(); });
@@ -278,6 +285,7 @@ TEST_F(CheckupWindowTest, ShowsTheRunThenSavesAndOpensItsReport) {
     EXPECT_EQ(window.verdictTable().rowCount(), 6);
     EXPECT_GT(window.positionPlot().pointCount(1), 5) << "the reported positions are drawn";
     EXPECT_GT(window.loadPlot().pointCount(0), 1);
+    expectWholeTicks("after the run");
     // The servo's own maximum load set the load limits.
     const auto servoLimits = checkup::defaultThresholds(record().settings);
     EXPECT_EQ(window.thresholdsForm().thresholds().loadFail, servoLimits.loadFail);

@@ -26,6 +26,7 @@
 #include <QWidget>
 
 #include "app/window_places.h"
+#include "axis_ticks.h"
 #include "monitor/cached_text_delegate.h"
 #include "monitor/live_monitor_window.h"
 #include "monitor/monitor_settings.h"
@@ -273,6 +274,24 @@ TEST(LivePlotTest, ShowsTheWindowsMinMaxAndMarksErrors) {
     EXPECT_EQ(plot.pointCount(), 11);
     EXPECT_EQ(plot.markCount(), 1);
     EXPECT_EQ(plot.summary(), "Position   now 549   min 539   max 549");
+}
+
+// The value axis is labelled in whole numbers: a flat or narrow line must not give
+// ticks between them, which would read "511 511 512 512 513".
+TEST(LivePlotTest, LabelsItsValueAxisInDistinctWholeNumbers) {
+    platform::fakes::FakeServices fakes;
+    useEnglishTexts(fakes);
+    const struct {
+        const char* what;
+        int low, high;
+    } lines[] = {{"flat", 512, 512}, {"one apart", 28, 29}, {"three apart", 72, 75}, {"at zero", 0, 0},
+                 {"the whole travel", 0, 1023}};
+    for (const auto& line : lines) {
+        const auto samples = samplesOf(20, 0.1, [&](int i, Sample& s) { s.position = i % 2 ? line.high : line.low; });
+        LivePlot plot("Position", [](const Sample& s) { return s.position; });
+        plot.draw(samples, 1.9, 30);
+        EXPECT_EQ(test::verticalTicksProblem(plot), "") << line.what;
+    }
 }
 
 // Every text the two windows show is the strings table's, so both follow the chosen
