@@ -5,6 +5,7 @@
 // do not grow with a long run.
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,6 +32,34 @@ inline double percentile(std::vector<double> values, double p) {
 }
 
 inline double median(std::vector<double> values) { return percentile(std::move(values), 0.5); }
+
+// Starts `argv` (a path first) as a child process, its output thrown away when `quiet`;
+// `inChild` runs in the child just before it starts the program (to set its
+// environment). Returns the child's process id.
+inline pid_t spawn(const std::vector<std::string>& argv, bool quiet, const std::function<void()>& inChild = {}) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (quiet) {
+            std::FILE* null = std::fopen("/dev/null", "w");
+            ::dup2(fileno(null), 1);
+            ::dup2(fileno(null), 2);
+        }
+        if (inChild) inChild();
+        std::vector<char*> args;
+        for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// Waits for a child to end; its exit status, -1 when a signal ended it.
+inline int waitFor(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 // This process's resident memory now, in MiB.
 inline double residentMiB() {

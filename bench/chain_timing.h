@@ -195,6 +195,8 @@ inline ChainRound reportChainRounds(const char* title, const std::vector<ChainRo
                 m.chainP99Ms / limitMs, m.turnMedianMs, m.turnP99Ms, m.cpuPerChainMs);
     std::printf("  (chain %.2f ms median; main-loop hand-over of a reply: median %.3f ms, p99 %.3f ms)\n",
                 m.chainMedianMs, m.deliveryMedianMs, m.deliveryP99Ms);
+    // For bench/chains_side_by_side.sh.
+    std::printf("figures chain_ms=%.3f turnaround_p99_ms=%.3f\n", m.chainMedianMs, m.turnP99Ms);
     return m;
 }
 

@@ -31,29 +31,6 @@ namespace {
 
 constexpr double kLineLimitMs = 20.0 * (50 + 7) * 10 / 115200.0 * 1000.0;  // 98.96 ms
 
-pid_t spawn(const std::vector<std::string>& argv, bool quiet) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (quiet) {
-            std::FILE* null = std::fopen("/dev/null", "w");
-            ::dup2(fileno(null), 1);
-            ::dup2(fileno(null), 2);
-        }
-        std::vector<char*> args;
-        for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-        args.push_back(nullptr);
-        ::execv(args[0], args.data());
-        ::_exit(127);
-    }
-    return pid;
-}
-
-int waitFor(pid_t pid) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,5 +71,7 @@ int main(int argc, char** argv) {
     std::printf("  twenty reads: median %.2f ms, best %.2f ms; line limit %.2f ms; ratio %.3f (median), %.3f (best)\n",
                 median(reads), best, kLineLimitMs, median(reads) / kLineLimitMs, best / kLineLimitMs);
     std::printf("  whole kestrel-cli read (start to exit), %zu runs: median %.2f ms\n", whole.size(), median(whole));
+    // For bench/chains_side_by_side.sh.
+    std::printf("figures chain_ms=%.3f\n", median(reads));
     return 0;
 }

@@ -29,21 +29,42 @@ thread_figures() {
 # resident_kib: Kestrel's resident memory.
 resident_kib() { sed -n 's/^VmRSS:\s*\([0-9]*\).*/\1/p' /proc/"$KESTREL"/status; }
 
-# measure_for SECONDS LABEL GOAL_PERCENT: Kestrel's share of one core over the next
-# SECONDS, by thread with each thread's wake-ups a second, against the goal.
+# open_window TITLE KEY: opens a window with its shortcut in the main window and
+# prints its id.
+open_window() {
+  local id
+  focus_window "$WINDOW"
+  xdotool key "$2"
+  id=$(wait_for_window "$1" 10) || { echo "$2 did not open the $1 window" >&2; exit 1; }
+  echo "$id"
+}
+
+# measure_for SECONDS LABEL [WHO=GOAL ...]: Kestrel's wake-ups a second and share of
+# one core over the next SECONDS, by thread and for the whole process, each against
+# its goal in wake-ups a second when one is given (WHO: "process", or a thread's
+# name with '_' for spaces, e.g. kestrel=150 serial_reader=150).
 measure_for() {
-  local before after start_ns wall_ns
+  local seconds="$1" label="$2" before after start_ns wall_ns
+  shift 2
   before=$(thread_figures)
   start_ns=$(date +%s%N)
-  sleep "$1"
+  sleep "$seconds"
   after=$(thread_figures)
   wall_ns=$(($(date +%s%N) - start_ns))
   kill -0 "$KESTREL" 2>/dev/null || { echo "Kestrel ended during the measurement" >&2; exit 1; }
-  join <(echo "$before" | sort) <(echo "$after" | sort) | awk -v wall="$wall_ns" -v goal="$3" -v s="$1" -v label="$2" '
+  join <(echo "$before" | sort) <(echo "$after" | sort) | awk -v wall="$wall_ns" -v s="$seconds" -v label="$label" -v goals="$*" '
+    function verdict(who, rate) {
+      if (!(who in goal)) return ""
+      return sprintf(" (goal <= %s: %s)", goal[who], rate <= goal[who] ? "met" : "NOT met")
+    }
+    BEGIN { n = split(goals, list, " "); for (i = 1; i <= n; i++) { split(list[i], g, "="); goal[g[1]] = g[2] } }
     { run = $6 - $3; wake = $7 - $4; total += run; wakes += wake
-      if (run > 0 || wake > 0) printf "  thread %-16s %7.3f %% of a core, %6.1f wake-ups/s\n", $2, 100 * run / wall, wake / (wall / 1e9) }
-    END { pct = 100 * total / wall
-          printf "%s, %d s, real program under Xvfb: %.3f %% of a core (goal < %.1f %%) %s, %.0f wake-ups/s\n",
-                 label, s, pct, goal, pct < goal ? "met" : "NOT met", wakes / (wall / 1e9) }'
+      if (run > 0 || wake > 0) {
+        rate = wake / (wall / 1e9)
+        printf "  thread %-16s %6.1f wake-ups/s%s, %7.3f %% of a core\n", $2, rate, verdict($2, rate), 100 * run / wall
+      } }
+    END { rate = wakes / (wall / 1e9)
+          printf "%s, %d s, real program under Xvfb: %.2f wake-ups/s%s, %.3f %% of a core\n",
+                 label, s, rate, verdict("process", rate), 100 * total / wall }'
   echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 }

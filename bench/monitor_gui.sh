@@ -10,14 +10,6 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 SECONDS_POLLING=${1:-120}
 source "$ROOT/bench/gui_session.sh"
 
-# open_window TITLE KEY: opens a window with its shortcut in the main window.
-open_window() {
-  local id
-  focus_window "$WINDOW"
-  xdotool key "$2"
-  id=$(wait_for_window "$1" 10) || { echo "$2 did not open the $1 window" >&2; exit 1; }
-  echo "$id"
-}
 open_window 'Packet Log' ctrl+l >/dev/null
 monitor=$(open_window 'Live Monitor' ctrl+m)
 focus_window "$monitor"
@@ -29,7 +21,7 @@ xdotool mousemove 1270 950
 sleep 60
 polls_before=$(grep -c -x 'RX ff 05 91 10 fe' "$SESSION/sim.log")
 rss_before=$(resident_kib)
-measure_for "$SECONDS_POLLING" "Live monitor and packet log open, polling at 20 Hz" 5
+measure_for "$SECONDS_POLLING" "Live monitor and packet log open, polling at 20 Hz" kestrel=150 serial_reader=150
 polls=$(($(grep -c -x 'RX ff 05 91 10 fe' "$SESSION/sim.log") - polls_before))
 rss_after=$(resident_kib)
 awk -v p="$polls" -v s="$SECONDS_POLLING" -v a="$rss_before" -v b="$rss_after" 'BEGIN {

@@ -1,7 +1,6 @@
-// The least CPU that waking every 10 ms can cost on this machine: a loop that does
-// nothing but wait 10 ms at a time in poll(2), as an event loop does between timer
-// ticks. bench/idle_gui.sh prints it beside the idle program's figure, which cannot
-// go below it while the refresh timer ticks.
+// What a wake-up costs on this machine: a loop that does nothing but wait 10 ms at a
+// time in poll(2), as an event loop does between timer ticks. bench/idle_gui.sh
+// prints it beside the idle program's figures, to turn wake-ups into CPU.
 // Usage: kestrel-wake-floor-bench [SECONDS] (default 20)
 
 #include <poll.h>

@@ -22,10 +22,8 @@ std::chrono::milliseconds screenFrame() {
 
 }  // namespace
 
-RepaintPacer::RepaintPacer(QWidget* window) : QObject(window), window_(window), frame_(screenFrame()) {
-    held_.setSingleShot(true);
-    held_.setTimerType(Qt::PreciseTimer);
-    connect(&held_, &QTimer::timeout, this, &RepaintPacer::sendHeldRequest);
+RepaintPacer::RepaintPacer(QWidget* window)
+    : QObject(window), window_(window), frame_(screenFrame()), held_([this] { sendHeldRequest(); }, this) {
     window_->installEventFilter(this);
 }
 
@@ -33,16 +31,14 @@ bool RepaintPacer::eventFilter(QObject* watched, QEvent* event) {
     if (watched != window_ || event->type() != QEvent::UpdateRequest || sending_) return false;
     const auto now = std::chrono::steady_clock::now();
     const auto since = now - lastPass_;
-    if (since >= frame_ && !held_.isActive()) {
+    if (since >= frame_ && !held_.pending()) {
         lastPass_ = now;
         return false;  // painted now
     }
     // Held: the window keeps its dirty regions and asks for no other pass until this
-    // request is sent.
-    if (!held_.isActive()) {
-        held_.start(std::chrono::duration_cast<std::chrono::milliseconds>(frame_ - since) +
-                    std::chrono::milliseconds(1));
-    }
+    // request is sent, once the frame is over, in a turn of the event loop that is
+    // awake anyway (a frame later at the latest).
+    if (!held_.pending()) held_.schedule(lastPass_ + frame_, frame_);
     return true;
 }
 

@@ -4,13 +4,15 @@
 // change would otherwise cost a paint pass of its own (the style sheet's panels and
 // backgrounds under the changed views included), 200 passes a second where a screen
 // shows 60. An update request that comes within a frame of the last pass is held back
-// and sent when the frame is over: the changes of that frame are painted together,
-// and a lone change is still painted at once.
+// and sent once the frame is over, at the end of an event-loop turn that is awake
+// anyway (a frame later at the latest): the changes of that frame are painted
+// together, and a lone change is still painted at once.
 
 #include <QObject>
-#include <QTimer>
 
 #include <chrono>
+
+#include "platform/qt/qt_shared_wake.h"
 
 class QWidget;
 
@@ -32,7 +34,7 @@ private:
     QWidget* window_;
     std::chrono::milliseconds frame_;
     std::chrono::steady_clock::time_point lastPass_{};
-    QTimer held_;
+    platform::SharedWakeTask held_;
     bool sending_ = false;
 };
 

@@ -11,9 +11,8 @@
 
 namespace kestrel::app {
 
-ContentScrollArea* scrollableCentralWidget(QMainWindow& window, QWidget* content) {
+ContentScrollArea* scrollableCentralWidget(QMainWindow& window) {
     auto* scroll = new ContentScrollArea(&window);
-    scroll->setWidget(content);
     window.setCentralWidget(scroll);
     return scroll;
 }

@@ -10,9 +10,12 @@ namespace kestrel::app {
 
 class ContentScrollArea;
 
-// Makes `content` the scrollable central widget of `window`. The scroll area has no
-// frame, so on a screen that is large enough the window looks exactly as without it.
-ContentScrollArea* scrollableCentralWidget(QMainWindow& window, QWidget* content);
+// Gives `window` a scroll area as its central widget, for content set with
+// QScrollArea::setWidget. The scroll area has no frame, so on a screen that is large
+// enough the window looks exactly as without it. Content made with the scroll area's
+// viewport as its parent goes in as it is; content made elsewhere is moved in, and a
+// widget tree under a style sheet has its whole style worked out again when it moves.
+ContentScrollArea* scrollableCentralWidget(QMainWindow& window);
 
 // Sizes `window` to show all of its content, but no more than the available part of
 // its screen (minus the window frame, once the window system has given it one).

@@ -32,6 +32,10 @@ namespace kestrel::protocol {
 class Function;
 }
 
+namespace kestrel::platform {
+class SharedWakeTask;
+}
+
 namespace kestrel::editor {
 
 class LabelCommands;
@@ -109,7 +113,7 @@ private:
     void fillPolicyChoices();
     void registerViews();
     void startRefreshTimer();
-    // Starts the refresh timer's one tick unless it is already due.
+    // Asks for the refresh cycle's next tick (one, however often it is asked).
     void armRefresh();
     void refreshTick();
 
@@ -142,8 +146,8 @@ private:
     // Where the knob stood when the current edit of the position field began.
     QPointF knobBeforeEdit_;
     bool inLayoutPass_ = false;
-    // The refresh cycle's timer: a single tick, armed by each request in the state word.
-    QTimer* refreshTimer_ = nullptr;
+    // The refresh cycle's next tick, armed by each request in the state word.
+    platform::SharedWakeTask* refresh_ = nullptr;
     state::StateWord::Watch stateWordWatch_;
 };
 

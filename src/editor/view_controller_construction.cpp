@@ -21,6 +21,7 @@
 #include "editor/window_coordinates.h"
 #include "platform/main_thread_gate.h"
 #include "platform/qt/qt_combo_popup.h"
+#include "platform/qt/qt_shared_wake.h"
 #include "platform/qt/qt_widget_view.h"
 #include "platform/text_format.h"
 #include "protocol/function.h"
@@ -225,21 +226,17 @@ void ViewController::orderTabStops() {
 
 void ViewController::startRefreshTimer() {
     // The refresh cycle sleeps while nothing is pending: each request written into
-    // the state word arms one tick, at most 10 ms later, and a tick is not repeated
-    // until the next request. An idle program wakes for nothing here.
-    refreshTimer_ = new QTimer(this);
-    refreshTimer_->setObjectName("refreshTimer");
-    refreshTimer_->setInterval(kRefreshIntervalMs);
-    refreshTimer_->setSingleShot(true);
-    connect(refreshTimer_, &QTimer::timeout, this, [this] { refreshTick(); });
+    // the state word arms one tick, which runs at the end of the event-loop turn that
+    // wrote it (the turn is awake already) and 10 ms later at the latest; a tick is not
+    // repeated until the next request. An idle program wakes for nothing here.
+    refresh_ = new platform::SharedWakeTask([this] { refreshTick(); }, this);
+    refresh_->latestTimer().setObjectName("refreshTimer");
     stateWordWatch_ = state::ToolbarFlag.watch([this] { armRefresh(); });
     // The first tick takes up whatever was asked for before the editor was there.
     armRefresh();
 }
 
-void ViewController::armRefresh() {
-    if (!refreshTimer_->isActive()) refreshTimer_->start();
-}
+void ViewController::armRefresh() { refresh_->runSoon(std::chrono::milliseconds(kRefreshIntervalMs)); }
 
 void ViewController::refreshTick() {
     if (platform::MainThreadGate::busy()) {

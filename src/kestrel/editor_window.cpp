@@ -74,7 +74,10 @@ int panelsRight(const QWidget& editor) {
 }  // namespace
 
 QWidget* buildEditorContent(WindowsCtrl& window) {
-    auto* editor = new editor::ViewController(&window);
+    // Made inside the scroll area that shows it: moved in afterwards, the editor would
+    // have its style sheet worked out again for every view, a quarter of the start-up.
+    ContentScrollArea* scroll = scrollableCentralWidget(window);
+    auto* editor = new editor::ViewController(scroll->viewport());
     dialogs::embedDialogs(editor);
     // Snapshots loaded into the setting fields are checked as if the user typed them.
     setSettingEntryCheck(
@@ -84,7 +87,7 @@ QWidget* buildEditorContent(WindowsCtrl& window) {
         QObject::connect(item.action, &QAction::triggered, editor,
                          [editor, identifier = item.identifier] { editor->LabelTouchEvent(identifier); });
     }
-    ContentScrollArea* scroll = scrollableCentralWidget(window, editor);
+    scroll->setWidget(editor);
     scroll->setUsedWidth(panelsRight(*editor));
     QRect row;
     if (QWidget* copy = settingsRowCopy(*editor, row)) {

@@ -16,10 +16,12 @@
 
 #include "app/app_delegate.h"
 #include "app/app_style.h"
+#include "app/caret_blink.h"
 #include "app/application_id.h"
 #include "app/builtin_strings.h"
 #include "app/command_line.h"
 #include "app/connect_at_start.h"
+#include "app/first_frame.h"
 #include "app/platform_services.h"
 #include "app/qt_translations.h"
 #include "app/remembered_settings.h"
@@ -184,8 +186,8 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationDomain("kestrel.local");
     // The shell groups the windows under the desktop entry of this name and its icon.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(app::kApplicationId));
-    QApplication::setWindowIcon(applicationIcon());
     app::applyDarkStyle(application);
+    new app::CaretBlinkTimeout(&application);
     auto simulator = startSimulator(options);
     if (simulator) {
         QObject::connect(&application, &QCoreApplication::aboutToQuit, [&simulator] { simulator->stop(); });
@@ -201,6 +203,8 @@ int main(int argc, char* argv[]) {
                            app::portFolders(options));
     connectWaysOut(application, window);
     window.windowDidLoad();
+    // Looking the icon up in the icon theme costs about as much as building the editor.
+    app::afterFirstFrame(window, [] { QApplication::setWindowIcon(applicationIcon()); });
     showMainWindow(window);
 
     QTimer::singleShot(0, [delegate, unreadableStrings, &window, connect = options.connect] {

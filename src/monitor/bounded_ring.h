@@ -15,10 +15,12 @@ public:
     explicit BoundedRing(std::size_t capacity) : capacity_(capacity ? capacity : 1) {}
 
     // Takes the whole ring's memory at once (and touches it), so that filling the
-    // ring later does not grow the program. For entries that own no heap memory.
+    // ring later does not grow the program; the entries held stay. For entries that
+    // own no heap memory.
     void reserveAll() {
+        const std::size_t held = items_.size();
         items_.resize(capacity_);  // made, so the pages are really there ...
-        items_.clear();            // ... and gone again; clear() keeps the storage
+        items_.resize(held);       // ... and gone again; the storage stays
     }
 
     void push(T value) {

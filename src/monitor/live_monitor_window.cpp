@@ -10,7 +10,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/atomic_file.h"
@@ -21,6 +20,7 @@
 #include "protocol/live_sample.h"
 #include "platform/qt/qt_close_keys.h"
 #include "platform/qt/qt_combo_popup.h"
+#include "platform/qt/qt_shared_wake.h"
 #include "platform/text_format.h"
 
 namespace kestrel::monitor {
@@ -30,7 +30,10 @@ using platform::substituteObjects;
 
 namespace {
 
-constexpr int kRedrawMs = 100;  // the plots move ten times a second
+// The plots move ten times a second, each beat riding on a turn of the event loop
+// that the replies wake anyway (half a beat late at the most).
+constexpr std::chrono::milliseconds kBeat{100};
+constexpr std::chrono::milliseconds kBeatSlack{50};
 constexpr int kWindowChoices[] = {30, 60, 120, 300, 600};
 
 }  // namespace
@@ -47,17 +50,8 @@ LiveMonitorWindow::LiveMonitorWindow(Poller& poller, PollControl control, std::f
     resize(820, 720);
     platform::closeOnEscapeAndCtrlW(*this);
     buildControls();
-    redrawTimer_ = new QTimer(this);
-    connect(redrawTimer_, &QTimer::timeout, this, [this] {
-        // Only new samples move the plots; hidden plots are not drawn at all.
-        const std::uint64_t answered = poller_.pollsAnswered();
-        if (!pause_->isChecked() && isVisible() && answered != drawnAt_) {
-            drawnAt_ = answered;
-            redraw();
-        }
-        showCounts();
-    });
-    redrawTimer_->start(kRedrawMs);
+    beat_ = new platform::SharedWakeTask([this] { onBeat(); }, this);
+    beat_->runSoon(kBeatSlack);
     countsSince_ = clock_();
     redraw();
 }
@@ -142,6 +136,24 @@ void LiveMonitorWindow::buildControls() {
         redraw();
     });
     connect(exportButton, &QPushButton::clicked, this, &LiveMonitorWindow::exportCsv);
+}
+
+void LiveMonitorWindow::wake() {
+    if (!beat_->pending()) beat_->schedule(lastBeat_ + kBeat, kBeatSlack);
+}
+
+void LiveMonitorWindow::onBeat() {
+    lastBeat_ = std::chrono::steady_clock::now();
+    // Only new samples move the plots; hidden plots are not drawn at all.
+    const std::uint64_t answered = poller_.pollsAnswered();
+    if (!pause_->isChecked() && isVisible() && answered != drawnAt_) {
+        drawnAt_ = answered;
+        redraw();
+    }
+    showCounts();
+    // Stopped, nothing moves: the window sleeps until polling starts again or a late
+    // answer comes in (wake()).
+    if (control_.polling()) wake();
 }
 
 void LiveMonitorWindow::redraw() {

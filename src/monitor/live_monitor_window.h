@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -16,7 +17,10 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QSpinBox;
-class QTimer;
+
+namespace kestrel::platform {
+class SharedWakeTask;
+}
 
 namespace kestrel::monitor {
 
@@ -41,6 +45,9 @@ public:
     // Writes the samples held as CSV; false with `error` set when it fails.
     bool exportSamples(const QString& path, QString* error) const;
     void redraw();
+    // The plots and counts follow ten times a second while polling is on; stopped,
+    // the window sleeps. Asks for the next beat (polling switched, a sample taken).
+    void wake();
     const std::array<LivePlot*, 4>& plots() const { return plots_; }
 
 protected:
@@ -50,6 +57,7 @@ private:
     void buildControls();
     void exportCsv();
     void showCounts();
+    void onBeat();
 
     Poller& poller_;
     PollControl control_;
@@ -61,7 +69,8 @@ private:
     QComboBox* window_ = nullptr;
     QCheckBox* pause_ = nullptr;
     TextLine* counts_ = nullptr;
-    QTimer* redrawTimer_ = nullptr;
+    platform::SharedWakeTask* beat_ = nullptr;
+    std::chrono::steady_clock::time_point lastBeat_{};
     double countsSince_ = 0;
     std::uint64_t drawnAt_ = ~std::uint64_t{0};  // answered polls at the last redraw
 };

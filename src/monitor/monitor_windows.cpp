@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "app/app_delegate.h"
+#include "app/repaint_pacer.h"
 #include "app/window_places.h"
 #include "app/windows_ctrl.h"
 #include "monitor/live_monitor_window.h"
@@ -18,8 +19,6 @@
 
 namespace kestrel::monitor {
 namespace {
-
-constexpr int kNoiseCheckMs = 250;
 
 bool nonEmpty(const state::OptionalText& text) { return text && !text->empty(); }
 
@@ -39,25 +38,25 @@ MonitorWindows::MonitorWindows(app::WindowsCtrl& mainWindow, std::shared_ptr<pla
       clock_(startedClock()),
       log_([this] { return clock_.elapsed(); }),
       poller_([this] { return seconds(); }, [this] { return outsideConditions(); }) {
+    // First, so that bytes dropped before a block are logged before it.
+    app::addLinkObserver(this);
     app::addLinkObserver(&log_);
     app::addLinkObserver(&poller_);
 
+    // The poll timer sleeps until the poller has something to decide (see
+    // secondsUntilNextTick): an answered poll asks for the next one as soon as its
+    // period is over.
     pollTimer_ = new QTimer(this);
+    pollTimer_->setSingleShot(true);
     pollTimer_->setTimerType(Qt::PreciseTimer);
-    connect(pollTimer_, &QTimer::timeout, this, [this] { poller_.tick(); });
-    // An answered poll asks for the next one as soon as its period is over, rather
-    // than at the timer's next beat.
+    connect(pollTimer_, &QTimer::timeout, this, &MonitorWindows::pollTick);
     poller_.onSample = [this](const Sample&) {
-        if (!polling_) return;
-        QTimer::singleShot(static_cast<int>(poller_.untilDue() * 1000), Qt::PreciseTimer, this, [this] {
-            if (polling_) poller_.tick();
-        });
+        if (liveMonitor_) liveMonitor_->wake();
+    };
+    poller_.onPollEnded = [this] {
+        if (polling_) scheduleNextPollTick();
     };
     setRate(savedPollRate());
-
-    noiseTimer_ = new QTimer(this);
-    connect(noiseTimer_, &QTimer::timeout, this, &MonitorWindows::reportDroppedNoise);
-    noiseTimer_->start(kNoiseCheckMs);
 
     connect(mainWindow.liveMonitorAction(), &QAction::triggered, this, [this] { showLiveMonitor(); });
     connect(mainWindow.packetLogAction(), &QAction::triggered, this, [this] { showPacketLog(); });
@@ -65,8 +64,13 @@ MonitorWindows::MonitorWindows(app::WindowsCtrl& mainWindow, std::shared_ptr<pla
 }
 
 MonitorWindows::~MonitorWindows() {
+    // The windows show this object's log and poller: they go first (they are the main
+    // window's children, made after this object, so they would go after it).
+    delete packetLogWindow_;
+    delete liveMonitor_;
     app::removeLinkObserver(&poller_);
     app::removeLinkObserver(&log_);
+    app::removeLinkObserver(this);
 }
 
 LiveMonitorWindow& MonitorWindows::showLiveMonitor() {
@@ -75,6 +79,9 @@ LiveMonitorWindow& MonitorWindows::showLiveMonitor() {
                             [this](int rate) { setRate(rate); }};
         liveMonitor_ = new LiveMonitorWindow(poller_, std::move(control), [this] { return seconds(); }, panels_,
                                              &mainWindow_);
+        // Its four plots ask for a paint pass each as a beat moves them: paced, one
+        // pass of the window shows them together.
+        new app::RepaintPacer(liveMonitor_);
         app::placeAndRemember(*liveMonitor_, mainWindow_, "live_monitor");
     }
     liveMonitor_->show();
@@ -85,6 +92,7 @@ LiveMonitorWindow& MonitorWindows::showLiveMonitor() {
 PacketLogWindow& MonitorWindows::showPacketLog() {
     if (!packetLogWindow_) {
         packetLogWindow_ = new PacketLogWindow(log_, panels_, &mainWindow_);
+        new app::RepaintPacer(packetLogWindow_);
         app::placeAndRemember(*packetLogWindow_, mainWindow_, "packet_log");
     }
     packetLogWindow_->show();
@@ -95,18 +103,30 @@ PacketLogWindow& MonitorWindows::showPacketLog() {
 void MonitorWindows::setPolling(bool on) {
     polling_ = on;
     if (on) {
-        pollTimer_->start();
-        poller_.tick();
+        pollTick();
     } else {
         pollTimer_->stop();
     }
+    if (liveMonitor_) liveMonitor_->wake();
+}
+
+void MonitorWindows::pollTick() {
+    if (!polling_) return;
+    poller_.tick();
+    scheduleNextPollTick();
+}
+
+void MonitorWindows::scheduleNextPollTick() {
+    // Rounded down: a tick up to a millisecond early still finds its poll due.
+    pollTimer_->start(static_cast<int>(poller_.secondsUntilNextTick(pollBeatSeconds_) * 1000));
 }
 
 void MonitorWindows::setRate(int pollsPerSecond) {
     const int rate = std::clamp(pollsPerSecond, kMinPollRate, kMaxPollRate);
     poller_.setPeriod(1.0 / rate);
     // The beat that retries while the line is busy: a quarter period, at most 10 ms.
-    pollTimer_->setInterval(std::min(10, 1000 / rate / 4));
+    pollBeatSeconds_ = std::min(10, 1000 / rate / 4) / 1000.0;
+    if (polling_) scheduleNextPollTick();
 }
 
 LineConditions MonitorWindows::outsideConditions() const {
@@ -130,6 +150,13 @@ void MonitorWindows::watchPositionField() {
     connect(angle, &QLineEdit::textEdited, this, [this] { typingPosition_ = true; });
     connect(angle, &QLineEdit::editingFinished, this, [this] { typingPosition_ = false; });
 }
+
+// The reader drops bytes only while blocks wait for the main thread, so a block
+// taken in after them follows every drop: looking at each block (and as the port
+// goes) sees them all, with no timer that wakes an idle program.
+void MonitorWindows::blockReceived(const app::ReceivedBlock&) { reportDroppedNoise(); }
+void MonitorWindows::portClosed(const std::string&) { reportDroppedNoise(); }
+void MonitorWindows::portRemoved(const std::string&) { reportDroppedNoise(); }
 
 void MonitorWindows::reportDroppedNoise() {
     const auto& port = app::appdelegate ? app::appdelegate->serialPort() : nullptr;

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "app/link_observer.h"
 #include "monitor/packet_log.h"
 #include "monitor/poller.h"
 #include "platform/file_panels.h"
@@ -24,7 +25,7 @@ namespace kestrel::monitor {
 class LiveMonitorWindow;
 class PacketLogWindow;
 
-class MonitorWindows : public QObject {
+class MonitorWindows : public QObject, private app::LinkObserver {
     Q_OBJECT
 public:
     MonitorWindows(app::WindowsCtrl& mainWindow, std::shared_ptr<platform::FilePanels> panels);
@@ -43,6 +44,13 @@ public:
     void holdLine(bool held) { lineHeld_ = held; }
 
 private:
+    // app::LinkObserver: where the reader's dropped bytes are looked for.
+    void blockReceived(const app::ReceivedBlock& block) override;
+    void portClosed(const std::string& name) override;
+    void portRemoved(const std::string& name) override;
+
+    void pollTick();
+    void scheduleNextPollTick();
     LineConditions outsideConditions() const;
     void watchPositionField();
     void reportDroppedNoise();
@@ -54,7 +62,7 @@ private:
     PacketLog log_;
     Poller poller_;
     QTimer* pollTimer_ = nullptr;
-    QTimer* noiseTimer_ = nullptr;
+    double pollBeatSeconds_ = 0.01;
     bool polling_ = false;
     bool typingPosition_ = false;
     bool lineHeld_ = false;

@@ -30,9 +30,7 @@ const char* kindName(EntryKind kind) {
 }
 
 PacketLog::PacketLog(std::function<std::int64_t()> clockMs, std::size_t capacity)
-    : clockMs_(std::move(clockMs)), origin_(clockMs_()), entries_(capacity) {
-    entries_.reserveAll();  // the whole log's memory now, not over the hours it fills
-}
+    : clockMs_(std::move(clockMs)), origin_(clockMs_()), entries_(capacity) {}
 
 namespace {
 
@@ -83,6 +81,7 @@ std::string PacketLogEntry::words() const {
 void PacketLog::append(PacketLogEntry entry) {
     entry.ms = clockMs_() - origin_;
     entries_.push(entry);
+    if (appendWatcher_) appendWatcher_();
 }
 
 void PacketLog::appendEvent(PortEvent event, const std::string& name, std::size_t count) {
@@ -97,6 +96,9 @@ void PacketLog::appendEvent(PortEvent event, const std::string& name, std::size_
 }
 
 void PacketLog::portOpened(const std::string& name) {
+    // The whole log's memory once the line is there to fill it, not over the hours
+    // it fills (nor at start, where it would hold the window back).
+    entries_.reserveAll();
     origin_ = clockMs_();  // times count from the port's opening
     appendEvent(PortEvent::Opened, name);
 }

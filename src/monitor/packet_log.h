@@ -58,6 +58,10 @@ public:
 
     const BoundedRing<PacketLogEntry>& entries() const { return entries_; }
     void clear() { entries_.clear(); }
+    // Called after each entry is appended: the window showing the log follows it
+    // only while entries come in. One watcher (the window's); an empty one ends the
+    // watch.
+    void setAppendWatcher(std::function<void()> watcher) { appendWatcher_ = std::move(watcher); }
 
     void portOpened(const std::string& name) override;
     void portClosed(const std::string& name) override;
@@ -74,6 +78,7 @@ private:
     std::int64_t origin_;
     BoundedRing<PacketLogEntry> entries_;
     WrittenValues written_;
+    std::function<void()> appendWatcher_;
 };
 
 // One line per entry: "   1234 ms  TX  ff 05 91 05 fe  read item 5 Max temperature".

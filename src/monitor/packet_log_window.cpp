@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -25,6 +24,7 @@
 #include "monitor/text_line.h"
 #include "platform/qt/qt_close_keys.h"
 #include "platform/qt/qt_combo_popup.h"
+#include "platform/qt/qt_shared_wake.h"
 #include "platform/text_format.h"
 
 namespace kestrel::monitor {
@@ -34,8 +34,12 @@ using platform::substituteObjects;
 
 namespace {
 
-constexpr int kRefreshMs = 250;  // the table follows the line four times a second ...
-constexpr int kTicksPerRefreshFurtherUp = 4;  // ... and once a second while the user reads further up
+// The table follows new entries four times a second, and once a second while the user
+// reads further up; each refresh rides on a turn of the event loop that is awake
+// anyway (the replies' own), an eighth of a second late at the most.
+constexpr std::chrono::milliseconds kRefresh{250};
+constexpr std::chrono::milliseconds kRefreshFurtherUp{1000};
+constexpr std::chrono::milliseconds kRefreshSlack{125};
 
 }  // namespace
 
@@ -48,11 +52,13 @@ PacketLogWindow::PacketLogWindow(PacketLog& log, std::shared_ptr<platform::FileP
     model_ = new PacketLogModel(log_, this);
     buildControls();
     model_->reserveFullLog();  // with the table attached, before the first row
-    refreshTimer_ = new QTimer(this);
-    connect(refreshTimer_, &QTimer::timeout, this, &PacketLogWindow::refreshOnTick);
-    refreshTimer_->start(kRefreshMs);
+    followUp_ = new platform::SharedWakeTask([this] { refresh(); }, this);
+    // The window sleeps while no entry comes in; each one that does wakes it.
+    log_.setAppendWatcher([this] { wake(); });
     model_->refresh();  // the rows so far; the counts line follows when shown
 }
+
+PacketLogWindow::~PacketLogWindow() { log_.setAppendWatcher(nullptr); }
 
 void PacketLogWindow::buildControls() {
     direction_ = new QComboBox;
@@ -168,16 +174,18 @@ void PacketLogWindow::followTheEnd() {
     });
 }
 
-void PacketLogWindow::refreshOnTick() {
+void PacketLogWindow::wake() {
+    // Hidden, nothing is shown: showing the window brings it up to date.
+    if (!isVisible() || followUp_->pending()) return;
     // Rows taken in lay the table out again and repaint every row on screen; while the
     // user reads further up, the rows coming in below only move the scroll bar.
-    if (!followsTheEnd_ && ++ticksSinceRefresh_ < kTicksPerRefreshFurtherUp) return;
-    ticksSinceRefresh_ = 0;
-    refresh();
+    followUp_->schedule(refreshedAt_ + (followsTheEnd_ ? kRefresh : kRefreshFurtherUp), kRefreshSlack);
 }
 
 void PacketLogWindow::refresh() {
+    followUp_->cancel();
     if (!isVisible()) return;
+    refreshedAt_ = std::chrono::steady_clock::now();
     model_->refresh();
     const auto& entries = log_.entries();
     std::string text = substituteObjects(localized("packet_log_counts"),

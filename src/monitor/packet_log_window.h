@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 
 #include "monitor/packet_log.h"
@@ -13,7 +14,10 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QTableView;
-class QTimer;
+
+namespace kestrel::platform {
+class SharedWakeTask;
+}
 
 namespace kestrel::monitor {
 
@@ -25,6 +29,7 @@ class PacketLogWindow : public QWidget {
     Q_OBJECT
 public:
     PacketLogWindow(PacketLog& log, std::shared_ptr<platform::FilePanels> panels, QWidget* parent = nullptr);
+    ~PacketLogWindow() override;
 
     PacketLogModel& model() { return *model_; }
     // The selected rows, one text line each (what Copy puts on the clipboard).
@@ -39,8 +44,10 @@ private:
     void buildControls();
     void applyFilter();
     void refresh();
-    void refreshOnTick();
     void followTheEnd();
+    // New entries are in the log: the table follows them at its next beat. With no
+    // new entries the window sleeps.
+    void wake();
     void copySelection();
     void save(bool csv);
 
@@ -53,9 +60,9 @@ private:
     QLineEdit* search_ = nullptr;
     QCheckBox* pause_ = nullptr;
     TextLine* status_ = nullptr;
-    QTimer* refreshTimer_ = nullptr;
-    int ticksSinceRefresh_ = 0;
     bool followsTheEnd_ = true;  // scrolled to the newest row
+    platform::SharedWakeTask* followUp_ = nullptr;  // the next refresh, for new entries
+    std::chrono::steady_clock::time_point refreshedAt_{};
 };
 
 }  // namespace kestrel::monitor

@@ -72,6 +72,17 @@ PollDecision Poller::tick() {
 
 double Poller::untilDue() const { return std::max(0.0, pollSentAt_ + period_ - clock_()); }
 
+double Poller::secondsUntilNextTick(double beat) const {
+    if (stage_ == Stage::PositionDue) return beat;  // the state word is taken up within a tick
+    if (stage_ != Stage::Idle) return std::max(0.0, pollSentAt_ + kPollTimeout - clock_());
+    const double due = untilDue();
+    if (due > 0) return due;
+    const LineConditions line = conditions();
+    const bool heldForLong = !line.servoFound || line.alertOpen || line.confirmationOpen || line.typingPosition ||
+                             line.dragging || line.lineHeld;
+    return heldForLong ? period_ : beat;
+}
+
 void Poller::frameSent(const std::vector<std::uint8_t>& frame, bool) {
     if (frame.size() < 4) return;
     const double now = clock_();
@@ -131,6 +142,7 @@ void Poller::blockTakenIn(const app::ReceivedBlock& block) {
         if (stage_ != Stage::Idle) {
             ++pollsMissed_;
             stage_ = Stage::Idle;
+            if (onPollEnded) onPollEnded();
         }
     } else if (code == cmd::ReadPosition && stage_ == Stage::Position && bytes.size() >= 6) {
         current_.position = bytes[3] * 256 + bytes[4];
@@ -139,6 +151,7 @@ void Poller::blockTakenIn(const app::ReceivedBlock& block) {
         ++pollsAnswered_;
         samples_.push(current_);
         if (onSample) onSample(current_);
+        if (onPollEnded) onPollEnded();
     }
 }
 

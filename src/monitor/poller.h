@@ -36,6 +36,14 @@ public:
     void setPeriod(double seconds) { period_ = seconds; }
     // Seconds until the next poll is due (0 when it is due now).
     double untilDue() const;
+    // Seconds until tick() has something to decide again, so that the window's timer
+    // sleeps in between: the poll under way times out (its replies carry it on until
+    // then), the next poll falls due, or, when one is due but the line is held, the
+    // line is looked at again: after `beat` while the program's own flows or a user's
+    // command hold it, after a poll period while something may hold it for long (no
+    // servo, an alert or the confirmation open, the position being typed, the dial
+    // dragged, a check-up).
+    double secondsUntilNextTick(double beat) const;
 
     LineConditions conditions() const;
     const BoundedRing<Sample>& samples() const { return samples_; }
@@ -47,6 +55,9 @@ public:
 
     // Called after each answered poll, with its sample.
     std::function<void(const Sample&)> onSample;
+    // Called when a poll has ended, answered or refused by the MCU: the next one may
+    // be due sooner than the time-out tick() was to look at.
+    std::function<void()> onPollEnded;
 
     void frameSent(const std::vector<std::uint8_t>& frame, bool portOpen) override;
     void blockTakenIn(const app::ReceivedBlock& block) override;

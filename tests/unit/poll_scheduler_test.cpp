@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -179,6 +180,39 @@ TEST_F(PollerOnTheLink, NoPollInsideAReadChainOnASlowLine) {
     });
     EXPECT_EQ(inside, 19);
     EXPECT_TRUE(poller.tick().send) << "the chain is over";
+}
+
+// Between polls the window's timer sleeps until tick() has something to decide.
+TEST_F(PollerOnTheLink, SaysWhenTickHasSomethingToDecideAgain) {
+    constexpr double kBeat = 0.01;
+    poller.setPeriod(0.05);
+    ASSERT_TRUE(poller.tick().send);
+    now += 0.01;
+    EXPECT_NEAR(poller.secondsUntilNextTick(kBeat), monitor::Poller::kPollTimeout - 0.01, 1e-9)
+        << "a poll under way: its replies carry it on, else its time-out";
+    deliverReplies();
+    ASSERT_EQ(poller.pollsAnswered(), 1u);
+    EXPECT_NEAR(poller.secondsUntilNextTick(kBeat), 0.04, 1e-9) << "answered: the next poll's due time";
+
+    now += 0.05;
+    struct Hold {
+        const char* name;
+        std::function<void(LineConditions&)> set;
+        double expected;
+    };
+    const Hold holds[] = {
+        {"due, line free (a tick due now sends)", [](LineConditions&) {}, kBeat},
+        {"due, a user's command settling", [](LineConditions& l) { l.userCommandPending = true; }, kBeat},
+        {"due, no servo", [](LineConditions& l) { l.servoFound = false; }, 0.05},
+        {"due, an alert open", [](LineConditions& l) { l.alertOpen = true; }, 0.05},
+        {"due, the dial dragged", [](LineConditions& l) { l.dragging = true; }, 0.05},
+        {"due, a check-up holds the line", [](LineConditions& l) { l.lineHeld = true; }, 0.05},
+    };
+    for (const auto& hold : holds) {
+        outside = {.servoFound = true};
+        hold.set(outside);
+        EXPECT_NEAR(poller.secondsUntilNextTick(kBeat), hold.expected, 1e-9) << hold.name;
+    }
 }
 
 }  // namespace

@@ -309,8 +309,9 @@ TEST_F(SleepingRefreshTest, AnIdleEditorRunsNoTick) {
     EXPECT_EQ(counter.ticks, 0);
 }
 
-// Each writer of a request wakes the cycle: the word is taken up by the one tick it
-// armed, due within 10 ms, and the cycle sleeps again after it.
+// Each writer of a request wakes the cycle: the word is taken up by one tick, at the
+// next turn of the event loop (the program is awake already), before the 10 ms its
+// timer allows at most; the cycle sleeps again after it.
 struct RequestWriter {
     const char* name;
     std::function<void()> write;
@@ -346,10 +347,12 @@ TEST_P(RequestWriterTest, WakesTheCycleForOneTick) {
     ASSERT_TRUE(timer->isActive());
     EXPECT_LE(timer->remainingTime(), 10);
     EXPECT_NE(state::ToolbarFlag, "") << "taken up at the tick, not by the writer";
-    ASSERT_TRUE(QTest::qWaitFor([] { return state::ToolbarFlag == ""; }, 5000));
-    EXPECT_EQ(counter.ticks, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state::ToolbarFlag, "") << "not taken up at the next turn of the event loop";
     GetParam().expectTakenUp(*this);
     EXPECT_FALSE(timer->isActive()) << "asleep again";
+    QTest::qWait(30);
+    EXPECT_EQ(counter.ticks, 0) << "a second tick ran";
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, RequestWriterTest, ::testing::ValuesIn(kRequestWriters),

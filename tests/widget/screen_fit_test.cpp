@@ -21,7 +21,8 @@ TEST(ScreenFit, ASmallScreenGetsScrollBarsAndTheContentStaysAsItIs) {
     window.menuBar()->addMenu("Kestrel");
     auto* content = new QWidget;
     content->setFixedSize(1024, 768);
-    auto* scroll = scrollableCentralWidget(window, content);
+    auto* scroll = scrollableCentralWidget(window);
+    scroll->setWidget(content);
     fitWindowToScreen(window);
     window.show();
 

@@ -113,6 +113,7 @@ public:
     void setDelegate(SerialPortDelegate* delegate) override { delegate_ = delegate; }
     SerialPortDelegate* delegate() const override { return delegate_; }
     bool sendData(const std::uint8_t* data, std::size_t size) override;
+    std::size_t droppedBytes() const override { return dropped; }
 
     // Hands `bytes` to the delegate as one received block.
     void receive(const std::vector<std::uint8_t>& bytes);
@@ -127,6 +128,7 @@ public:
     bool reportOpen = true;
     int openCalls = 0;
     int closeCalls = 0;
+    std::size_t dropped = 0;  // what droppedBytes() reports
 
 private:
     std::string name_, path_;

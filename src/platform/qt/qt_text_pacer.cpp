@@ -2,25 +2,23 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QTimer>
 
 #include <algorithm>
+
+#include "platform/qt/qt_shared_wake.h"
 
 namespace kestrel::platform {
 
 namespace {
 
-// The timer lives under the application object, so it goes with it (and a later
+// The task lives under the application object, so it goes with it (and a later
 // application gets a new one).
-QTimer* periodTimer(TextPacer& pacer) {
-    static QPointer<QTimer> timer;
-    if (!timer && QCoreApplication::instance()) {
-        timer = new QTimer(QCoreApplication::instance());
-        timer->setSingleShot(true);
-        timer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(timer, &QTimer::timeout, [&pacer] { pacer.flush(); });
+SharedWakeTask* periodEnd(TextPacer& pacer) {
+    static QPointer<SharedWakeTask> task;
+    if (!task && QCoreApplication::instance()) {
+        task = new SharedWakeTask([&pacer] { pacer.flush(); }, QCoreApplication::instance());
     }
-    return timer;
+    return task;
 }
 
 }  // namespace
@@ -43,7 +41,7 @@ void TextPacer::submit(const void* owner, std::function<void()> handOver) {
     } else {
         held_.emplace_back(owner, std::move(handOver));
     }
-    startTimer(std::max<std::chrono::steady_clock::duration>(kPeriod - (now - lastHandOver_), {}));
+    handOverAtPeriodEnd();
 }
 
 void TextPacer::forget(const void* owner) {
@@ -60,13 +58,15 @@ void TextPacer::flush() {
     for (auto& [owner, handOver] : due) handOver();
 }
 
-void TextPacer::startTimer(std::chrono::steady_clock::duration delay) {
-    QTimer* timer = periodTimer(*this);
-    if (!timer) {
+void TextPacer::handOverAtPeriodEnd() {
+    SharedWakeTask* task = periodEnd(*this);
+    if (!task) {
         flush();  // no application, no event loop to wait for: hand over at once
         return;
     }
-    if (!timer->isActive()) timer->start(std::chrono::ceil<std::chrono::milliseconds>(delay));
+    // At the period's end, in a turn of the event loop that is awake anyway (the next
+    // reply, while the monitor polls); a period later at the latest.
+    if (!task->pending()) task->schedule(lastHandOver_ + kPeriod, kPeriod);
 }
 
 }  // namespace kestrel::platform

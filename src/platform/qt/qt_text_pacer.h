@@ -4,8 +4,9 @@
 // times a second; each change would lay its text out and ask for a paint pass of its
 // own, though the eye follows a text at 15 to 20 changes a second at most. A change
 // after a quiet period is handed over at once; a change within the period is held,
-// the latest one per view, and every held change goes over together when the period
-// ends, so one paint pass shows them all.
+// the latest one per view, and every held change goes over together once the period
+// has ended, in the next turn of the event loop (at most a period later), so one
+// paint pass shows them all.
 
 #include <chrono>
 #include <functional>
@@ -31,7 +32,7 @@ public:
     bool holding() const { return !held_.empty(); }
 
 private:
-    void startTimer(std::chrono::steady_clock::duration delay);
+    void handOverAtPeriodEnd();
 
     std::vector<std::pair<const void*, std::function<void()>>> held_;
     std::chrono::steady_clock::time_point lastHandOver_{};
