@@ -36,7 +36,7 @@ TEST(SharedWakeTask, RunsOnceAtTheNextTurnOnceDue) {
 
     const auto due = Clock::now() + 60ms;
     task.schedule(due, 1s);
-    QTest::qWaitFor([&] { return runs == 2; }, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runs == 2; }, 2000));
     EXPECT_EQ(runs, 2);
     EXPECT_GE(Clock::now(), due) << "ran before it was due";
 
