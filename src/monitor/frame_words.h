@@ -12,7 +12,7 @@
 
 namespace kestrel::monitor {
 
-enum class EntryKind { Command, Reply, Error, Noise, Port };
+enum class EntryKind : std::uint8_t { Command, Reply, Error, Noise, Port };
 
 struct FrameWords {
     EntryKind kind;

@@ -16,7 +16,7 @@
 
 namespace kestrel::monitor {
 
-enum class Direction { Sent, Received, Event };
+enum class Direction : std::uint8_t { Sent, Received, Event };
 
 enum class PortEvent : std::uint8_t { None, Opened, Closed, Removed, NoiseDropped };
 
