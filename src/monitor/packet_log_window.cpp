@@ -41,6 +41,21 @@ constexpr std::chrono::milliseconds kRefresh{250};
 constexpr std::chrono::milliseconds kRefreshFurtherUp{1000};
 constexpr std::chrono::milliseconds kRefreshSlack{125};
 
+// The list's scroll bars in flat colours, as the editor's are. The desktop style draws
+// a bar's track as a gradient, and Qt's raster painter splits a gradient fill taller
+// than 96 rows over its thread pool: every pass of a growing log's bar woke a dozen
+// pool threads and had the main thread wait for them (about 110 and 13 wake-ups a
+// second at 20 polls a second). Solid fills are painted on the main thread alone.
+const char* const kFlatScrollBars =
+    "QScrollBar { background: #1d2026; }"
+    "QScrollBar:vertical { width: 12px; }"
+    "QScrollBar:horizontal { height: 12px; }"
+    "QScrollBar::handle { background: #3a404a; }"
+    "QScrollBar::handle:hover, QScrollBar::handle:pressed { background: #4a5260; }"
+    "QScrollBar::handle:vertical { min-height: 24px; }"
+    "QScrollBar::handle:horizontal { min-width: 24px; }"
+    "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }";
+
 }  // namespace
 
 PacketLogWindow::PacketLogWindow(PacketLog& log, std::shared_ptr<platform::FilePanels> panels, QWidget* parent)
@@ -112,6 +127,8 @@ void PacketLogWindow::buildControls() {
     table_->setColumnWidth(PacketLogModel::Dir, 40);
     table_->setColumnWidth(PacketLogModel::Kind, 70);
     table_->setColumnWidth(PacketLogModel::Bytes, 260);
+    table_->verticalScrollBar()->setStyleSheet(kFlatScrollBars);
+    table_->horizontalScrollBar()->setStyleSheet(kFlatScrollBars);
     status_ = new TextLine;
     status_->setObjectName("status");
     followTheEnd();
