@@ -87,7 +87,8 @@ private:
         const std::string fix = failure.kind == Kind::Busy               ? localized("doctor_board_busy_fix")
                                 : failure.kind == Kind::PermissionDenied ? localized("doctor_board_access_fix")
                                 : failure.kind == Kind::NotFound         ? localized("doctor_board_gone_fix")
-                                                                         : "";
+                                : failure.kind == Kind::NotASerialPort   ? localized("doctor_board_not_serial_fix")
+                                                                         : localized("doctor_board_open_other_fix");
         return failed("board", Stage::Port, fill(localized("doctor_board_open_failed"), {failure.message.shown}), fix);
     }
 

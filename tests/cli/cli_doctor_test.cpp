@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fstream>
 #include <regex>
 
 #include "cli/child_process.h"
@@ -106,6 +107,20 @@ TEST(CliDoctorLine, APortInUseNamesItsHolderAndFailsBeforeTheBoard) {
     EXPECT_NE(holders.find("(pid " + std::to_string(::getpid()) + ") has /dev/pts/"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("fix: Close "), std::string::npos) << run.out;
     EXPECT_NE(lineMatching(run.out, "^FAIL  Board and servo .*$").find("could not be opened: busy"), std::string::npos)
+        << run.out;
+}
+
+// Every failure says what to do about it: a port that is no serial port at all (a
+// file chosen by mistake) too.
+TEST(CliDoctorLine, APortThatIsNoSerialPortFailsWithWhatToChooseInstead) {
+    TempFolder folder;
+    const std::string notAPort = folder.path() + "/notes.txt";
+    std::ofstream(notAPort) << "not a serial port\n";
+    const CliRun run = runCli({"--port", notAPort, "doctor"});
+    EXPECT_EQ(run.status, 3) << run.out << run.err;
+    EXPECT_NE(lineMatching(run.out, "^FAIL  Board and servo .*$").find("is not a serial port"), std::string::npos)
+        << run.out;
+    EXPECT_TRUE(std::regex_search(run.out, std::regex("FAIL  Board and servo [^\n]*\n +fix: [^\n]*/dev/serial/by-id")))
         << run.out;
 }
 
