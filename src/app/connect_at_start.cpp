@@ -1,15 +1,11 @@
 #include "app/connect_at_start.h"
 
-#include <QEvent>
 #include <QFileInfo>
-#include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
-#include <functional>
-
 #include "app/connection_attempt.h"
+#include "app/first_frame.h"
 #include "platform/message.h"
 #include "platform/text_format.h"
 #include "state/shared_state.h"
@@ -20,7 +16,7 @@ namespace {
 using namespace state;
 
 // However the window system takes its time, the attempt starts by then.
-constexpr int kLatestStartMs = 500;
+constexpr std::chrono::milliseconds kLatestStart{500};
 
 // The device a path leads to, links followed; empty when there is none.
 QString deviceOf(const std::string& path) {
@@ -33,33 +29,6 @@ platform::Message portNames() {
     for (const auto& port : allSerialPortsInfo) names += (names.empty() ? "" : ", ") + port->name();
     return names.empty() ? platform::message("connect_no_ports", "none") : platform::verbatim(names);
 }
-
-// Runs `start` once `shown` has been painted (the program pauses once the port is
-// open, and what is not on the screen by then stays away for the pause), or at the
-// latest after kLatestStartMs.
-class AfterPaint : public QObject {
-public:
-    AfterPaint(QWidget& shown, std::function<void()> start) : QObject(&shown), start_(std::move(start)) {
-        shown.installEventFilter(this);
-        QTimer::singleShot(kLatestStartMs, this, [this] { startOnce(); });
-    }
-
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) QTimer::singleShot(0, this, [this] { startOnce(); });
-        return false;
-    }
-
-private:
-    void startOnce() {
-        if (!start_) return;
-        auto start = std::move(start_);
-        start_ = nullptr;
-        deleteLater();
-        start();
-    }
-
-    std::function<void()> start_;
-};
 
 }  // namespace
 
@@ -93,7 +62,9 @@ void connectAtStart(QWidget& window, const std::string& port) {
         startConnectionAttempt();
         return;
     }
-    new AfterPaint(*waitDialog, [] { startConnectionAttempt(); });
+    // The program pauses once the port is open, and what is not on the screen by then
+    // stays away for the pause.
+    afterFirstFrame(*waitDialog, [] { startConnectionAttempt(); }, kLatestStart);
 }
 
 }  // namespace kestrel::app

@@ -1,5 +1,5 @@
 // Start-up work that waits for the main window's first frame runs once that frame has
-// been painted, and only once.
+// been painted, or by its latest moment when no paint comes, and only once.
 
 #include <gtest/gtest.h>
 
@@ -35,6 +35,17 @@ TEST(AfterFirstFrame, RunsOnceTheFirstPaintIsDone) {
     window.update();
     QTest::qWait(50);
     EXPECT_EQ(runs, 1);
+}
+
+TEST(AfterFirstFrame, RunsByTheLatestMomentWhenNoPaintComes) {
+    CountingWindow hidden;  // never shown, never painted
+    int runs = 0;
+    app::afterFirstFrame(hidden, [&] { ++runs; }, std::chrono::milliseconds(20));
+    EXPECT_EQ(runs, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 5000));
+    hidden.show();
+    QTest::qWait(50);
+    EXPECT_EQ(runs, 1) << "the paint after the latest moment runs it again";
 }
 
 }  // namespace
