@@ -19,8 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kQuitQuestion = "Could not save changes while quitting. Quit anyway?";
-
 class QuitSequenceTest : public SavedDataTest {
 public:
     void SetUp() override {

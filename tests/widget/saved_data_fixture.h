@@ -6,6 +6,8 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +17,7 @@
 #include "app/servo_readings.h"
 #include "platform/fakes/fakes.h"
 #include "protocol/parameter_map.h"
+#include "protocol/settings_snapshot.h"
 #include "state/shared_state.h"
 
 namespace kestrel::widget_tests {
@@ -67,6 +70,19 @@ public:
     }
 
     static constexpr std::array<int, 15> kServo = {3, 1, 0, 1, 70, 45, 140, 300, 32, 0, 12, 100, 100, 100, -5};
+
+    // A snapshot of the servo above, taken 2026-12-18 09:00 UTC.
+    static protocol::SettingsSnapshot snapshotNamed(const std::string& name) {
+        protocol::SettingsSnapshot snapshot;
+        snapshot.name = name;
+        snapshot.taken = std::chrono::sys_days{std::chrono::year{2026} / 12 / 18} + std::chrono::hours{9};
+        snapshot.servoId = 3;
+        std::copy(kServo.begin(), kServo.end(), snapshot.settings.begin());
+        return snapshot;
+    }
+
+    // The question a quit asks when the save on the way out fails.
+    static constexpr const char* kQuitQuestion = "Could not save changes while quitting. Quit anyway?";
 
     QTemporaryDir home;
     QByteArray previousDataHome;

@@ -17,17 +17,6 @@ using Reply = app::SavedData::TerminateReply;
 using kestrel::testing::FileSizeLimit;
 namespace fs = std::filesystem;
 
-protocol::SettingsSnapshot snapshotNamed(const std::string& name) {
-    protocol::SettingsSnapshot snapshot;
-    snapshot.name = name;
-    snapshot.taken = std::chrono::sys_days{std::chrono::year{2026} / 12 / 18} + std::chrono::hours{9};
-    snapshot.servoId = 3;
-    std::copy(SavedDataTest::kServo.begin(), SavedDataTest::kServo.end(), snapshot.settings.begin());
-    return snapshot;
-}
-
-const char* const kQuitQuestion = "Could not save changes while quitting. Quit anyway?";
-
 TEST_F(SavedDataTest, TheFirstSaveMakesTheFolderAndTheFileAndTheNextRunReadsThem) {
     {
         app::SavedData saved;

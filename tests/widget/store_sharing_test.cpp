@@ -15,15 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 
-protocol::SettingsSnapshot snapshotNamed(const std::string& name) {
-    protocol::SettingsSnapshot snapshot;
-    snapshot.name = name;
-    snapshot.taken = std::chrono::sys_days{std::chrono::year{2026} / 12 / 18};
-    snapshot.servoId = 3;
-    std::copy(SavedDataTest::kServo.begin(), SavedDataTest::kServo.end(), snapshot.settings.begin());
-    return snapshot;
-}
-
 Names names(const std::vector<protocol::SettingsSnapshot>& snapshots) {
     Names list;
     for (const auto& snapshot : snapshots) list.push_back(snapshot.name);
