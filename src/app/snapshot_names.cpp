@@ -26,12 +26,12 @@ std::string withNumber(const std::string& name, unsigned number) {
 
 }  // namespace
 
-SnapshotNames::SnapshotNames(const std::vector<SettingsSnapshot>& list) {
+SnapshotNames::SnapshotNames(std::span<const SettingsSnapshot> list) {
     used_.reserve(list.size());
     for (const SettingsSnapshot& snapshot : list) used_.insert(snapshot.name);
 }
 
-std::size_t SnapshotNames::nameJoining(std::vector<SettingsSnapshot>& joining) {
+std::size_t SnapshotNames::nameJoining(std::span<SettingsSnapshot> joining) {
     std::vector<SettingsSnapshot*> clashing;
     for (SettingsSnapshot& snapshot : joining) {
         if (!used_.insert(snapshot.name).second) clashing.push_back(&snapshot);

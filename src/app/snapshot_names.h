@@ -4,6 +4,7 @@
 // shortened where needed so that the numbered name stays within the longest name a
 // snapshot may have.
 
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -16,12 +17,12 @@ namespace kestrel::app {
 class SnapshotNames {
 public:
     // The names of the list the snapshots join.
-    explicit SnapshotNames(const std::vector<protocol::SettingsSnapshot>& list);
+    explicit SnapshotNames(std::span<const protocol::SettingsSnapshot> list);
 
     // Gives each joining snapshot a name no other has, taking the joiners' own free
     // names first (so that an "Arm (2)" among them is not numbered away by the
     // numbering of an "Arm"); returns how many were renamed.
-    std::size_t nameJoining(std::vector<protocol::SettingsSnapshot>& joining);
+    std::size_t nameJoining(std::span<protocol::SettingsSnapshot> joining);
 
 private:
     std::string numbered(const std::string& name);

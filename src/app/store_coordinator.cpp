@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <span>
 #include <system_error>
 
 #include "app/snapshot_names.h"
@@ -71,13 +72,11 @@ std::optional<StoreMerge> mergeWithChanges(const StoreCoordinator& coordinator, 
     }
     if (theirs.snapshots == coordinator.saved) return std::nullopt;
     StoreMerge merge = mergeStoreChanges(coordinator.saved, ours, theirs.snapshots);
-    // The other copy's snapshots join this one's list, in which no two share a name.
-    const auto firstAdded = merge.snapshots.end() - static_cast<std::ptrdiff_t>(merge.added);
-    std::vector<SettingsSnapshot> joining(std::make_move_iterator(firstAdded), std::make_move_iterator(merge.snapshots.end()));
-    merge.snapshots.erase(firstAdded, merge.snapshots.end());
-    SnapshotNames(merge.snapshots).nameJoining(joining);
-    merge.snapshots.insert(merge.snapshots.end(), std::make_move_iterator(joining.begin()),
-                           std::make_move_iterator(joining.end()));
+    // The other copy's snapshots (at the end) join this one's list, in which no two
+    // share a name.
+    const std::span merged(merge.snapshots);
+    const std::size_t kept = merged.size() - merge.added;
+    SnapshotNames(merged.first(kept)).nameJoining(merged.subspan(kept));
     return merge;
 }
 
