@@ -97,10 +97,7 @@ StoreOpening SavedData::whenUnreadable(const std::string& storePath, const platf
         {kInitDescription,
          fmt::format("{}\n\n{}\n\n{}", kDefaultFailureReason, problem.shown, localized("store_unreadable_choice")),
          {localized("store_move_aside"), localized("store_leave_alone")}});
-    if (answer == platform::kAlertFirstButton) {
-        std::string aside;
-        return moveStoreAsideAndOpen(storePath, aside);
-    }
+    if (answer == platform::kAlertFirstButton) return moveStoreAsideAndOpen(storePath);
     platform::logAs(platform::LogDetail::Problem, "The store file cannot be read ({}); left as it is, working without saving",
                     problem.english);
     const platform::Message why =

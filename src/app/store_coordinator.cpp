@@ -96,12 +96,12 @@ std::unique_ptr<StoreCoordinator> storeWithoutSaving(const std::string& storePat
     return coordinator;
 }
 
-StoreOpening moveStoreAsideAndOpen(const std::string& storePath, std::string& aside) {
+StoreOpening moveStoreAsideAndOpen(const std::string& storePath) {
     const StoreLock lock(storeLockPath(storePath));
     if (lock.problem()) return {nullptr, std::nullopt, *lock.problem()};
     const std::string stem =
         storePath + ".unreadable-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss").toStdString();
-    aside = stem;
+    std::string aside = stem;
     for (int n = 2; fs::exists(fs::symlink_status(aside)); ++n) aside = fmt::format("{}-{}", stem, n);
     std::error_code moved;
     fs::rename(storePath, aside, moved);

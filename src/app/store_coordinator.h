@@ -46,8 +46,8 @@ std::unique_ptr<StoreCoordinator> storeWithoutSaving(const std::string& storePat
 
 // Renames the unreadable store file aside, with the time it was moved in its name
 // ("Kestrel.xml.unreadable-20261218-174005"), and opens an empty store in its place.
-// Nothing is deleted. `aside` receives the new name.
-StoreOpening moveStoreAsideAndOpen(const std::string& storePath, std::string& aside);
+// Nothing is deleted; the log names the new name.
+StoreOpening moveStoreAsideAndOpen(const std::string& storePath);
 
 struct StoreSave {
     std::optional<platform::Message> problem;  // the save failed; the file is as it was
