@@ -120,11 +120,11 @@ void WindowsCtrl::buildLabelCommands() {
 }
 
 void WindowsCtrl::buildDisconnect() {
-    disconnect_ = config_->addAction(menuText("disconnect"));
-    disconnect_->setObjectName("disconnect");
-    disconnect_->setShortcut(ctrlShift(Qt::Key_K));  // beside Serial Port… (Ctrl+K)
-    new WhilePortOpen(disconnect_);
-    connect(disconnect_, &QAction::triggered, this, [] { disconnectPort(); });
+    QAction* item = config_->addAction(menuText("disconnect"));
+    item->setObjectName("disconnect");
+    item->setShortcut(ctrlShift(Qt::Key_K));  // beside Serial Port… (Ctrl+K)
+    new WhilePortOpen(item);
+    connect(item, &QAction::triggered, this, [] { disconnectPort(); });
 }
 
 void WindowsCtrl::buildMenuKey() {

@@ -55,8 +55,6 @@ public:
         QAction* action;
     };
     const std::vector<LabelCommandItem>& labelCommandItems() const { return labelCommands_; }
-    // Connection › Disconnect: closes the port, so that other programs can use it.
-    QAction* disconnectAction() const { return disconnect_; }
 
     // Opens the port settings dialog (the port menu item).
     void showPortSettings();
@@ -103,7 +101,6 @@ private:
     QAction* detectionMotor_ = nullptr;
     QAction* diagnose_ = nullptr;
     std::vector<LabelCommandItem> labelCommands_;
-    QAction* disconnect_ = nullptr;
 
     SavedData* savedData_ = nullptr;
     QuitSequence* quitSequence_ = nullptr;
