@@ -64,10 +64,10 @@ public:
     RemoveSnapshots(SnapshotContext& context, const std::vector<std::size_t>& rows)
         : SnapshotChange(context, platform::localized("snapshot_delete")) {
         for (std::size_t row : rows) {
-            if (!runs_.empty() && runs_.back().first + runs_.back().removed.size() == row) {
-                runs_.back().removed.emplace_back();
+            if (!runs_.empty() && runs_.back().first + runs_.back().count == row) {
+                ++runs_.back().count;
             } else {
-                runs_.push_back({row, std::vector<SettingsSnapshot>(1)});
+                runs_.push_back({row, 1, {}});
             }
         }
     }
@@ -75,12 +75,13 @@ public:
 private:
     struct Run {
         std::size_t first;
-        std::vector<SettingsSnapshot> removed;
+        std::size_t count;
+        std::vector<SettingsSnapshot> removed;  // while the change is done
     };
     void apply() override {
         // From the last run up, so that the runs still to go keep their places.
         for (auto run = runs_.rbegin(); run != runs_.rend(); ++run) {
-            run->removed = context_.removeAt(run->first, run->removed.size());
+            run->removed = context_.removeAt(run->first, run->count);
         }
     }
     void revert() override {

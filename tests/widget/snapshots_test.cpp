@@ -205,6 +205,19 @@ TEST_F(SnapshotsTest, ExportThenImportGivesTheSameSnapshotsAndABadFileImportsNot
     EXPECT_TRUE(context().snapshots().empty());
 }
 
+// Rows apart are taken out run by run; Undo puts each back in its own place.
+TEST_F(SnapshotsTest, DeletingRowsApartAndUndoingPutsEachBackInItsPlace) {
+    ASSERT_NE(openWindow(), nullptr);
+    const std::vector<std::string> five = {"A", "B", "C", "D", "E"};
+    for (const auto& name : five) context().take(snapshotNamed(name));
+    ASSERT_TRUE(context().remove({3, 0, 2}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"B", "E"}));
+    context().undoManager()->undo();
+    EXPECT_EQ(names(), five);
+    context().undoManager()->redo();
+    EXPECT_EQ(names(), (std::vector<std::string>{"B", "E"}));
+}
+
 TEST_F(SnapshotsTest, NoTwoSnapshotsShareAName) {
     auto* window = openWindow();
     servoRead(kServo);
