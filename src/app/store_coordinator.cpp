@@ -6,6 +6,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <filesystem>
 #include <span>
@@ -52,6 +53,30 @@ bool isTemporaryName(const std::string& entry, const std::string& store) {
         }
     }
     return false;
+}
+
+// Removes the temporary files that saves of the store left behind when they were cut
+// short (a kill, a crash): files named as the atomic writer names them beside the
+// store, last changed before `before`.
+void removeLeftoverTemporaryFiles(const std::string& storePath, std::chrono::system_clock::time_point before) {
+    const fs::path folder = fs::path(storePath).parent_path();
+    const std::string store = storeName(storePath);
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!isTemporaryName(name, store)) continue;
+        // Never through a link, and never a file a save may still be writing.
+        struct stat info {};
+        if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        const auto changed = std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec) +
+                             std::chrono::nanoseconds(info.st_mtim.tv_nsec);
+        if (changed >= before) continue;
+        std::error_code removed;
+        if (fs::remove(entry.path(), removed)) {
+            platform::logf("Removed {}, a temporary file ({} bytes) left by a save that was cut short",
+                           entry.path().string(), info.st_size);
+        }
+    }
 }
 
 // What is written when the file changed since this copy last had it; none when the
@@ -130,27 +155,6 @@ StoreSave saveStore(StoreCoordinator& coordinator, const std::vector<SettingsSna
     coordinator.saved = written;
     coordinator.stamp = stampOf(coordinator.storePath);
     return {std::nullopt, std::move(merge)};
-}
-
-void removeLeftoverTemporaryFiles(const std::string& storePath, std::chrono::system_clock::time_point before) {
-    const fs::path folder = fs::path(storePath).parent_path();
-    const std::string store = storeName(storePath);
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (!isTemporaryName(name, store)) continue;
-        // Never through a link, and never a file a save may still be writing.
-        struct stat info {};
-        if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-        const auto changed = std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec) +
-                             std::chrono::nanoseconds(info.st_mtim.tv_nsec);
-        if (changed >= before) continue;
-        std::error_code removed;
-        if (fs::remove(entry.path(), removed)) {
-            platform::logf("Removed {}, a temporary file ({} bytes) left by a save that was cut short",
-                           entry.path().string(), info.st_size);
-        }
-    }
 }
 
 }  // namespace kestrel::app

@@ -6,7 +6,6 @@
 // another copy saved in between, its snapshots are merged with this copy's before
 // the file is written, so neither copy's work is lost.
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,13 +54,8 @@ struct StoreSave {
 };
 
 // Writes `ours` to the store, merged with what another copy saved since this one last
-// had the file. On success the coordinator holds what was written.
+// had the file, first removing the temporary files of saves that were cut short. On
+// success the coordinator holds what was written.
 StoreSave saveStore(StoreCoordinator& coordinator, const std::vector<protocol::SettingsSnapshot>& ours);
-
-// Removes the temporary files that saves of the store left behind when they were cut
-// short (a kill, a crash): files named as the atomic writer names them beside the
-// store (".Kestrel.xml." and six letters or digits, or without the dot as earlier
-// versions named them), last changed before `before`.
-void removeLeftoverTemporaryFiles(const std::string& storePath, std::chrono::system_clock::time_point before);
 
 }  // namespace kestrel::app
