@@ -5,10 +5,11 @@
 
 #include <QLabel>
 
+#include <utility>
+
 #include "editor/hover_help_text.h"
 #include "editor/view_controller.h"
 #include "platform/text_format.h"
-#include "protocol/parameter_map.h"
 #include "ui_view_controller.h"
 
 namespace kestrel::editor {
@@ -18,23 +19,35 @@ using platform::localized;
 
 QString localizedText(const char* key) { return QString::fromStdString(localized(key)); }
 
-// The caption of parameter items 1 to 20, by the caption label's object name.
-constexpr const char* kItemCaptions[] = {
-    "sid",         "ack_policy",       "alarm_led_policy",  "torque_policy", "max_temperature",
-    "min_volt",    "max_volt",         "max_load",          "kp",            "ki",
-    "kd",          "over_temperature", "over_volt",         "over_load",     "calibretion_angle",
-    "status_error", "status_detail",   "present_volt",      "present_temperature", "present_load",
-};
-
 }  // namespace
 
 void ViewController::nameControlsForScreenReaders() {
-    for (int item = 1; item <= static_cast<int>(std::size(kItemCaptions)); ++item) {
-        auto* caption = findChild<QLabel*>(kItemCaptions[item - 1]);
-        auto* field = findChild<QWidget*>(protocol::parameterItem(item)->fieldKey);
-        if (!caption || !field) continue;
+    // Parameter items 1 to 20, in item order: each caption and its field.
+    const std::pair<QLabel*, QWidget*> items[] = {
+        {ui_->sid, ui_->sID_value},
+        {ui_->ack_policy, ui_->ACK_value},
+        {ui_->alarm_led_policy, ui_->AlarmLED_value},
+        {ui_->torque_policy, ui_->Torque_value},
+        {ui_->max_temperature, ui_->MaxTemp_value},
+        {ui_->min_volt, ui_->MinVolt_value},
+        {ui_->max_volt, ui_->MaxVolt_value},
+        {ui_->max_load, ui_->MaxLoad_value},
+        {ui_->kp, ui_->Kp_value},
+        {ui_->ki, ui_->Ki_value},
+        {ui_->kd, ui_->Kd_value},
+        {ui_->over_temperature, ui_->OverTemp_value},
+        {ui_->over_volt, ui_->OverVolt_value},
+        {ui_->over_load, ui_->OverLoad_value},
+        {ui_->calibretion_angle, ui_->CalibrationAngle_value},
+        {ui_->status_error, ui_->StatusError_value},
+        {ui_->status_detail, ui_->StatusDetail_value},
+        {ui_->present_volt, ui_->PresentVolt_value},
+        {ui_->present_temperature, ui_->PresentTemp_value},
+        {ui_->present_load, ui_->PresentLoad_value},
+    };
+    for (int item = 1; const auto& [caption, field] : items) {
         caption->setBuddy(field);
-        field->setAccessibleDescription(localizedText(hoverHelpKey(item)));
+        field->setAccessibleDescription(localizedText(hoverHelpKey(item++)));
     }
     ui_->position->setBuddy(ui_->angle);
     ui_->dialFace->setAccessibleName(localizedText("dial_name"));
