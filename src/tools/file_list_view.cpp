@@ -54,7 +54,7 @@ FileListView::FileListView(std::shared_ptr<platform::FilePanels> panels, QWidget
             [this] { tableViewSelectionDidChange(); });
     connect(ui_->cancel, &QPushButton::clicked, this, [this] { cancel(); });
     connect(ui_->folder, &QPushButton::clicked, this, [this] { chooseFolder(); });
-    connect(ui_->refresh, &QPushButton::clicked, this, [this] { refresh(); });
+    connect(ui_->refresh, &QPushButton::clicked, this, [this] { reloadListing(); });
 }
 
 FileListView::~FileListView() = default;
@@ -109,8 +109,6 @@ bool FileListView::reloadListing() {
     reloadTable();
     return listed;
 }
-
-void FileListView::refresh() { reloadListing(); }
 
 void FileListView::tableWritten(const std::string& folder) {
     // When the listing fails, its status line says why.

@@ -38,11 +38,9 @@ public:
     explicit FileListView(std::shared_ptr<platform::FilePanels> panels, QWidget* parent = nullptr);
     ~FileListView() override;
 
-    // Lists the browser's folder again and shows the new listing; false when the
-    // folder could not be listed (the status line says why).
+    // Lists the browser's folder again and shows the new listing (Refresh); false
+    // when the folder could not be listed (the status line says why).
     bool reloadListing();
-    // Refresh, as the user asks for it.
-    void refresh();
     // The converter wrote a table into `folder`: the browser lists that folder.
     void tableWritten(const std::string& folder);
 

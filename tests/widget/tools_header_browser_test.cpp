@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QMenu>
+#include <QPushButton>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -206,7 +207,9 @@ TEST_F(HeaderBrowser, TheConverterTellsTheOpenBrowserWhichListsTheTablesFolderVi
 
     // Refresh lists the browser's own folder again.
     write("B/later.h", "x");
-    view->refresh();
+    auto* refresh = view->findChild<QPushButton*>("refresh");
+    ASSERT_NE(refresh, nullptr);
+    refresh->click();
     EXPECT_EQ(sorted(view->headerFiles()), (std::vector<std::string>{"later.h", "table.h"}));
 }
 
