@@ -14,15 +14,16 @@ constexpr int kPlotHeightUnderTable = 170;
 }  // namespace
 
 ResultsArea::ResultsArea(QWidget* table, QWidget* firstPlot, QWidget* secondPlot, QWidget* parent)
-    : QWidget(parent), table_(table), plots_(new QWidget) {
-    auto* plotRow = new QHBoxLayout(plots_);
+    : QWidget(parent), table_(table) {
+    auto* plots = new QWidget;
+    auto* plotRow = new QHBoxLayout(plots);
     plotRow->setContentsMargins(0, 0, 0, 0);
     plotRow->addWidget(firstPlot);
     plotRow->addWidget(secondPlot);
     layout_ = new QBoxLayout(QBoxLayout::TopToBottom, this);
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->addWidget(table_, 1);
-    layout_->addWidget(plots_, 1);
+    layout_->addWidget(plots, 1);
 }
 
 QSize ResultsArea::sizeHint() const { return minimumSizeHint(); }

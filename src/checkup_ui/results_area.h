@@ -27,7 +27,6 @@ private:
     void arrange(int height);
 
     QWidget* table_;
-    QWidget* plots_;
     QBoxLayout* layout_;
 };
 
