@@ -56,7 +56,7 @@ error=$(wait_for_window "$(en_string save_failed)" 10) || fail "the second close
 press_key_in "$error" Return
 question=$(wait_for_window "Could not save changes while quitting.*" 10) || fail "the second close asked no quit question"
 press_key_in "$question" Return
-wait_for_exit 10
+ends_with_status_0 10
 wait_after "$KESTREL_LOG" "$log_start" '\] OK$' 5
 cmp -s "$data_folder.moved/Kestrel.xml" "$ARTIFACTS/store-after-save.xml" || fail "the saved store file changed"
 

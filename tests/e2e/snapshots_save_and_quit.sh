@@ -54,8 +54,9 @@ sleep 0.3
 
 note "Kestrel > Quit with Ctrl+Q"
 press_key_in "$MAIN_WINDOW" ctrl+q
-wait_for_exit 10
-[ -z "$(windows_named "Could not save changes.*")" ] || fail "quitting after a save asked the quit question"
+# A quit question would come at once; once Kestrel has ended, none could be seen.
+! wait_for_window "Could not save changes.*" 1 >/dev/null 2>&1 || fail "quitting after a save asked the quit question"
+ends_with_status_0 10
 
 # --- Second run: the snapshot is there, with no servo connected -------------------
 note "starting Kestrel again"

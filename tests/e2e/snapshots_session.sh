@@ -37,16 +37,6 @@ selected_name() {
   clipboard
 }
 
-# wait_for_exit SECONDS: waits until Kestrel's process has ended.
-wait_for_exit() {
-  local i
-  for i in $(seq 1 $(($1 * 10))); do
-    kill -0 "$KESTREL_PID" 2>/dev/null || { wait "$KESTREL_PID" 2>/dev/null || true; return 0; }
-    sleep 0.1
-  done
-  fail "Kestrel is still running $1 s later"
-}
-
 # ends_with_status_0 SECONDS: waits until Kestrel has ended, and fails unless its
 # exit status is 0.
 ends_with_status_0() {
