@@ -40,14 +40,15 @@ wait_for_log() {
   return 1
 }
 
-# kestrel_window: the id of Kestrel's main window, once it is mapped. Menus and
-# other small windows carry the same name; the main window is the one at least
-# as wide as the editor.
+# kestrel_window [OTHER]: the id of Kestrel's main window, once it is mapped. Menus
+# and other small windows carry the same name; the main window is the one at least
+# as wide as the editor. OTHER: the main window of another Kestrel still running,
+# which is passed over.
 kestrel_window() {
   local id i
   for i in $(seq 1 300); do
     for id in $(windows_named Kestrel); do
-      if [ "$(window_geometry "$id" WIDTH)" -ge 1024 ] 2>/dev/null; then
+      if [ "$id" != "${1:-}" ] && [ "$(window_geometry "$id" WIDTH)" -ge 1024 ] 2>/dev/null; then
         echo "$id"
         return 0
       fi
@@ -72,16 +73,18 @@ windows_named() {
   done
 }
 
-# wait_for_window NAME-PATTERN SECONDS: prints the id of the first visible window
-# whose title matches the pattern, once there is one.
+# wait_for_window NAME-PATTERN SECONDS [OTHER]: prints the id of the first visible
+# window whose title matches the pattern, once there is one; window OTHER (another
+# Kestrel's of the same name) is passed over.
 wait_for_window() {
   local id i
   for i in $(seq 1 $(($2 * 10))); do
-    id=$(windows_named "$1" | head -n 1)
-    if [ -n "$id" ]; then
-      echo "$id"
-      return 0
-    fi
+    for id in $(windows_named "$1"); do
+      if [ "$id" != "${3:-}" ]; then
+        echo "$id"
+        return 0
+      fi
+    done
     sleep 0.1
   done
   echo "timed out waiting for a window named '$1'" >&2

@@ -18,9 +18,11 @@ LOAD_X=163
 NAME_FIELD_X=300
 FIRST_ROW_Y=42
 
+# open_snapshots_window [OTHER]: Servo > Snapshots..., the window moved to its place;
+# OTHER is another Kestrel's Snapshots window, passed over.
 open_snapshots_window() {
   choose_menu_by_keys "$SERVO_MENU_KEY" "$SERVO_SNAPSHOTS_KEY"
-  SNAP_WINDOW=$(wait_for_window "$(en_string snapshots)" 10) || fail "Servo > Snapshots... opened no window"
+  SNAP_WINDOW=$(wait_for_window "$(en_string snapshots)" 10 "${1:-}") || fail "Servo > Snapshots... opened no window"
   xdotool windowmove --sync "$SNAP_WINDOW" "$SNAP_X" "$SNAP_Y" 2>/dev/null || xdotool windowmove "$SNAP_WINDOW" "$SNAP_X" "$SNAP_Y"
   sleep 0.3
   SNAP_H=$(window_geometry "$SNAP_WINDOW" HEIGHT)

@@ -36,27 +36,10 @@ KESTREL_LOG="$ARTIFACTS/kestrel-second.log"
 "$BIN_DIR/kestrel" --port-dir "$SESSION_DIR/ports2" --lang en >>"$ARTIFACTS/kestrel.stdout" 2>"$KESTREL_LOG" &
 KESTREL_PID=$!
 wait_for_log "$KESTREL_LOG" 'Find Serial port usb-kestrel-sim-2' 30 || fail "the second Kestrel did not find its port"
-MAIN_WINDOW=
-for i in $(seq 1 100); do
-  for id in $(windows_named 'Kestrel'); do
-    if [ "$id" != "$FIRST_WINDOW" ] && [ "$(window_geometry "$id" WIDTH)" -ge 1024 ]; then MAIN_WINDOW=$id; fi
-  done
-  [ -n "$MAIN_WINDOW" ] && break
-  sleep 0.1
-done
-[ -n "$MAIN_WINDOW" ] || fail "the second Kestrel's window did not appear"
+MAIN_WINDOW=$(kestrel_window "$FIRST_WINDOW") || fail "the second Kestrel's window did not appear"
 focus_window "$MAIN_WINDOW"
 connect_through_port_dialog
-choose_menu_by_keys "$SERVO_MENU_KEY" "$SERVO_SNAPSHOTS_KEY"
-SNAP_WINDOW=
-for i in $(seq 1 100); do
-  for id in $(windows_named "$(en_string snapshots)"); do [ "$id" != "$FIRST_SNAP" ] && SNAP_WINDOW=$id; done
-  [ -n "$SNAP_WINDOW" ] && break
-  sleep 0.1
-done
-[ -n "$SNAP_WINDOW" ] || fail "the second Kestrel's Snapshots window did not open"
-xdotool windowmove --sync "$SNAP_WINDOW" "$SNAP_X" "$SNAP_Y" 2>/dev/null || xdotool windowmove "$SNAP_WINDOW" "$SNAP_X" "$SNAP_Y"
-sleep 0.3
+open_snapshots_window "$FIRST_SNAP"
 take_snapshot
 sleep 0.5
 shot two-copies-before-saving
