@@ -7,11 +7,9 @@
 BIN=${BIN:-$ROOT/build/bin}
 source "$ROOT/scripts/x11_session.sh"
 SESSION=$(mktemp -d /tmp/kestrel-gui-bench.XXXXXX)
-export XDG_RUNTIME_DIR=$SESSION/runtime XDG_CONFIG_HOME=$SESSION/config XDG_DATA_HOME=$SESSION/data
-export XDG_CACHE_HOME=$SESSION/cache DBUS_SESSION_BUS_ADDRESS="unix:path=$SESSION/no-session-bus"
+use_private_session "$SESSION"
 export QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY SESSION_MANAGER
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+unset WAYLAND_DISPLAY
 mkdir -p "$SESSION/ports"
 stop_gui_env() {
   stop_xvfb

@@ -11,10 +11,8 @@ CYCLES=${1:-25}
 source "$ROOT/scripts/common.sh"
 source "$ROOT/scripts/x11_session.sh"
 SESSION=$(mktemp -d /tmp/kestrel-plug.XXXXXX)
-export XDG_RUNTIME_DIR=$SESSION/runtime XDG_CONFIG_HOME=$SESSION/config XDG_DATA_HOME=$SESSION/data
-export XDG_CACHE_HOME=$SESSION/cache DBUS_SESSION_BUS_ADDRESS="unix:path=$SESSION/no-session-bus"
+use_private_session "$SESSION"
 export QT_QPA_PLATFORM=xcb
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$SESSION/ports"
 start_xvfb || exit 1
 "$BIN/kestrel" --port-dir "$SESSION/ports" --lang en >"$SESSION/stdout" 2>"$SESSION/log" &

@@ -1,5 +1,16 @@
-# Helpers for driving Kestrel on a private X display (./run without a display, and
-# the end-to-end tests). Source it; it defines functions only.
+# Helpers for driving Kestrel on a private X display (./run without a display, the
+# end-to-end tests and the GUI benchmarks). Source it; it defines functions only.
+
+# use_private_session DIR: nothing of the user's desktop session for what starts from
+# here on: runtime, settings, data and cache folders of its own under DIR, and no
+# session bus (Kestrel then logs that notifications are unavailable; no bus daemon
+# is started behind anyone's back). The display is the caller's to choose.
+use_private_session() {
+  export XDG_RUNTIME_DIR="$1/runtime" XDG_CONFIG_HOME="$1/config" XDG_DATA_HOME="$1/data" XDG_CACHE_HOME="$1/cache"
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$1/no-session-bus"
+  unset SESSION_MANAGER
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+}
 
 # start_xvfb [WIDTHxHEIGHT]: starts Xvfb (1280x960 unless told) on a free display and
 # exports DISPLAY; XVFB_PID is set. Xvfb picks the display itself (-displayfd), so

@@ -274,17 +274,10 @@ start_session() {
   trap end_session EXIT
   trap 'exit 143' INT TERM
 
-  # Nothing of the user's session: own runtime and settings folders, no session bus
-  # (Kestrel then logs that notifications are unavailable; no bus daemon is
-  # started behind the test's back), the X platform on the private display.
-  export XDG_RUNTIME_DIR="$SESSION_DIR/runtime"
-  export XDG_CONFIG_HOME="$SESSION_DIR/config"
-  export XDG_DATA_HOME="$SESSION_DIR/data"
-  export XDG_CACHE_HOME="$SESSION_DIR/cache"
-  export DBUS_SESSION_BUS_ADDRESS="unix:path=$SESSION_DIR/no-session-bus"
+  # Nothing of the user's session, and the X platform on the private display.
+  use_private_session "$SESSION_DIR"
   export QT_QPA_PLATFORM=xcb
-  unset WAYLAND_DISPLAY SESSION_MANAGER
-  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+  unset WAYLAND_DISPLAY
   mkdir -p "$SESSION_DIR/ports"
 
   start_xvfb || fail "Xvfb did not start"

@@ -39,10 +39,7 @@ trap 'exit 143' INT TERM
 rm -rf "$artifacts"
 mkdir -p "$artifacts"
 export KESTREL_SCREENSHOTS="$artifacts"
-export XDG_RUNTIME_DIR="$session/runtime" XDG_CONFIG_HOME="$session/config" XDG_DATA_HOME="$session/data"
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$session/no-session-bus"
-unset SESSION_MANAGER
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+use_private_session "$session"
 if [ "$kind" = xvfb ]; then
   unset WAYLAND_DISPLAY
   export QT_QPA_PLATFORM=xcb

@@ -55,11 +55,8 @@ finish() {
 trap finish EXIT
 trap 'exit 143' INT TERM
 
-export XDG_RUNTIME_DIR="$SESSION_DIR/runtime" XDG_CONFIG_HOME="$SESSION_DIR/config"
-export XDG_DATA_HOME="$SESSION_DIR/data" XDG_CACHE_HOME="$SESSION_DIR/cache"
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$SESSION_DIR/no-session-bus"
-unset DISPLAY SESSION_MANAGER
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+use_private_session "$SESSION_DIR"
+unset DISPLAY
 
 start_weston "$SIZE" "$ARTIFACTS/weston.log" || fail "weston did not start"
 export QT_QPA_PLATFORM=wayland
