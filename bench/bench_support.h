@@ -4,6 +4,7 @@
 // platform's quiet stand-ins (platform::resetServices()), which keep nothing, so they
 // do not grow with a long run.
 
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,11 +12,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kestrel::bench {
@@ -60,6 +63,38 @@ inline int waitFor(pid_t pid) {
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// kestrel-sim pacing the line like a 115200 baud wire (--wire-time), its port linked
+// in a folder of its own, for the benchmarks without an event loop (chain_timing.h
+// starts it as a QProcess). It is stopped and the folder removed when this goes.
+class WireTimeSimulator {
+public:
+    explicit WireTimeSimulator(const char* program) {
+        char folder[] = "/tmp/kestrel-bench-sim.XXXXXX";
+        if (!::mkdtemp(folder)) return;
+        folder_ = folder;
+        link_ = folder_ + "/usb-bench";
+        pid_ = spawn({program, "--wire-time", "--link", link_}, true);
+        for (int i = 0; i < 500 && !ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ~WireTimeSimulator() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            waitFor(pid_);
+        }
+        if (!folder_.empty()) std::filesystem::remove_all(folder_);
+    }
+    WireTimeSimulator(const WireTimeSimulator&) = delete;
+    WireTimeSimulator& operator=(const WireTimeSimulator&) = delete;
+
+    // Whether its port is there to be opened.
+    bool ready() const { return !link_.empty() && std::filesystem::exists(link_); }
+    const std::string& link() const { return link_; }
+
+private:
+    std::string folder_, link_;
+    pid_t pid_ = -1;
+};
 
 // This process's resident memory now, in MiB.
 inline double residentMiB() {

@@ -6,17 +6,13 @@
 // time of whole `kestrel-cli read` runs (start, open, detect, read, print, exit).
 // Usage: kestrel-cli-bench [RUNS]
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench_support.h"
@@ -25,7 +21,6 @@
 
 using namespace kestrel;
 using namespace kestrel::bench;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -35,11 +30,12 @@ constexpr double kLineLimitMs = 20.0 * (50 + 7) * 10 / 115200.0 * 1000.0;  // 98
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
-    char folder[] = "/tmp/kestrel-cli-bench.XXXXXX";
-    if (!::mkdtemp(folder)) return 1;
-    const std::string link = std::string(folder) + "/usb-bench";
-    const pid_t sim = spawn({KESTREL_SIM_PATH, "--wire-time", "--link", link}, true);
-    for (int i = 0; i < 500 && !fs::exists(link); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const WireTimeSimulator sim(KESTREL_SIM_PATH);
+    if (!sim.ready()) {
+        std::fprintf(stderr, "kestrel-cli-bench: kestrel-sim did not start\n");
+        return 1;
+    }
+    const std::string& link = sim.link();
 
     std::vector<double> reads;
     {
@@ -62,9 +58,6 @@ int main(int argc, char** argv) {
         whole.push_back(ms(Clock::now() - start));
         if (status != 0) std::fprintf(stderr, "kestrel-cli read exited with %d\n", status);
     }
-    ::kill(sim, SIGTERM);
-    waitFor(sim);
-    fs::remove_all(folder);
 
     const double best = *std::min_element(reads.begin(), reads.end());
     std::printf("read of items 1..20, %d runs against kestrel-sim --wire-time\n", runs);

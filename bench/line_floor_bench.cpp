@@ -12,7 +12,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -21,7 +20,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,7 +27,6 @@
 #include "bench_support.h"
 
 using namespace kestrel::bench;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -75,12 +72,8 @@ bool exchange(int fd, std::uint8_t code, std::uint8_t item, int replyBytes) {
 
 int main(int argc, char** argv) {
     const int chains = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
-    char folder[] = "/tmp/kestrel-floor-bench.XXXXXX";
-    if (!::mkdtemp(folder)) return 1;
-    const std::string link = std::string(folder) + "/usb-bench";
-    const pid_t sim = spawn({KESTREL_SIM_PATH, "--wire-time", "--link", link}, true);
-    for (int i = 0; i < 500 && !fs::exists(link); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const int fd = openRaw(link);
+    const WireTimeSimulator sim(KESTREL_SIM_PATH);
+    const int fd = sim.ready() ? openRaw(sim.link()) : -1;
     bool ok = fd >= 0 && exchange(fd, 0x90, 0, 5);  // detection first, as the program does
 
     std::vector<double> chainMs, lateMs;
@@ -95,9 +88,6 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (fd >= 0) ::close(fd);
-    ::kill(sim, SIGTERM);
-    waitFor(sim);
-    fs::remove_all(folder);
     if (!ok) {
         std::fprintf(stderr, "kestrel-line-floor-bench: the simulator did not answer\n");
         return 1;
