@@ -332,14 +332,16 @@ confirm_port_dialog() {
 # connect_through_port_dialog: Connection > Serial Port..., confirm, and wait until
 # the read chain has filled every field.
 connect_through_port_dialog() {
-  local start
+  local start sim_start
   start=$(mark "$KESTREL_LOG")
+  sim_start=$(mark "$SIM_LOG")
   confirm_port_dialog port-dialog
   # The program waits 5 s after the port opens, with the wait dialog shown.
   sleep 1
   shot connecting
   wait_after "$KESTREL_LOG" "$start" 'PresentLoad=' 90
-  wait_after "$SIM_LOG" 0 '^TX ff 07 91 14 ' 10
+  # This connection's chain reached the last item (an earlier one's does not count).
+  wait_after "$SIM_LOG" "$sim_start" '^TX ff 07 91 14 ' 10
 }
 
 # hold_port_elsewhere: another program takes the simulator's port the way Kestrel
