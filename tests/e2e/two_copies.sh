@@ -63,9 +63,8 @@ shot two-copies-after-saving
 note "both quit with Ctrl+Q; the store keeps both snapshots"
 press_key_in "$SNAP_WINDOW" ctrl+q
 press_key_in "$FIRST_SNAP" ctrl+q
-for pid in "$KESTREL_PID" "$FIRST_PID"; do
-  for i in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$pid" 2>/dev/null && fail "a Kestrel did not quit"
-done
+ends_with_status_0 10
+KESTREL_PID=$FIRST_PID
+ends_with_status_0 10
 [ "$(snapshot_count)" = 2 ] || fail "after quitting the store holds $(snapshot_count) snapshots"
 note "PASS"
