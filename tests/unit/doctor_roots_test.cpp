@@ -252,6 +252,18 @@ const Case kCases[] = {
     {"rule_installed_not_in_effect",
      [](Situation& s) { s.programs.udevadmInfo = kUdevWithoutRule; },
      {{"udev_rule", {Mark::Warning, "sudo udevadm control --reload-rules && sudo udevadm trigger --action=add"}}}},
+    {"rule_not_installed",
+     [](Situation& s) { s.root.remove("usr/lib/udev/rules.d/70-kestrel-serial.rules"); },
+     {{"udev_rule", {Mark::Warning, "sudo cp " + kRule + " /etc/udev/rules.d/"}}}},
+    // The program's copy of the rule does not list the board's chip: installing it
+    // would change nothing.
+    {"rule_not_installed_and_not_listing_the_board",
+     [](Situation& s) {
+         s.root.remove("usr/lib/udev/rules.d/70-kestrel-serial.rules");
+         s.adapter = {"ttyACM0", "2341", "0043", "Arduino", "Uno", "7563331", "cdc_acm", std::nullopt};
+         s.user.openable = {"/dev/ttyACM0"};
+     },
+     {}},
     {"no_udevadm",
      [](Situation& s) { s.programs.udevadmInfo.reset(); },
      {{"udev_rule", {Mark::Warning, "Plug the adapter in again"}}}},
