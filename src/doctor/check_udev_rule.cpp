@@ -2,9 +2,6 @@
 // whether udev applied it to the device (the properties it sets, as udevadm shows
 // them).
 
-#include <fstream>
-#include <sstream>
-
 #include "doctor/checks.h"
 #include "platform/text_format.h"
 
@@ -16,18 +13,12 @@ namespace {
 
 std::string usbIds(const UsbAdapter& adapter) { return adapter.usb.vendorId + ":" + adapter.usb.productId; }
 
-std::optional<std::string> fileText(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) return std::nullopt;
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 CheckResult notInstalled(Facts& facts, const UsbAdapter& adapter) {
     const std::string& source = facts.system().ruleSource;
-    // A copy of the rule says whether installing it would do anything here.
-    if (const auto text = fileText(source); text && !ruleEffect(*text, adapter.usb).matches) {
+    // A copy of the rule says whether installing it would do anything here. It is one
+    // of the program's own files, not one of the system's under the root.
+    const auto text = source.empty() ? std::nullopt : platform::system::FileTree().read(source);
+    if (text && !ruleEffect(*text, adapter.usb).matches) {
         return resultFor("udev_rule", Mark::Pass, fill(localized("doctor_rule_absent_not_listed"), {usbIds(adapter)}));
     }
     return resultFor("udev_rule", Mark::Warning, fill(localized("doctor_rule_not_installed"), {kRuleFileName}),
