@@ -20,13 +20,6 @@ namespace kestrel::cli {
 
 namespace {
 
-// A copy of Kestrel's udev rule, for the fix that installs it.
-std::string ruleSource() {
-    const std::string copy = resourceFolder() + "/udev/" + doctor::kRuleFileName;
-    std::error_code error;
-    return std::filesystem::exists(copy, error) ? copy : std::string();
-}
-
 // A device path from the working folder, as the other commands open it; a name as it is.
 std::optional<std::string> givenPort(const std::optional<std::string>& port) {
     if (!port || port->find('/') == std::string::npos) return port;
@@ -65,8 +58,8 @@ void runDoctor(Session& session) {
     platform::system::PosixUserAccess access;
     platform::system::PosixProgramRunner programs;
     platform::system::DbusSendSystemBus bus(programs);
-    const doctor::DoctorSystem system{platform::system::FileTree("/"), access,        programs, bus,
-                                      portFolders(inv.portFolders),   ::getpid(), ruleSource()};
+    const doctor::DoctorSystem system{platform::system::FileTree("/"), access, programs, bus,
+                                      portFolders(inv.portFolders), ::getpid(), doctor::ruleCopyIn(resourceFolder())};
     doctor::SerialBoardLine line;
     watchForInterrupt();
     const doctor::DoctorOptions options{givenPort(inv.port), std::nullopt, inv.settle, inv.timeout,

@@ -30,4 +30,8 @@ struct DoctorSystem {
 // The file name of Kestrel's udev rule.
 inline constexpr const char* kRuleFileName = "70-kestrel-serial.rules";
 
+// The copy of Kestrel's udev rule among the program's resources (`resourceFolder`),
+// for DoctorSystem::ruleSource; empty when it is not there.
+std::string ruleCopyIn(const std::string& resourceFolder);
+
 }  // namespace kestrel::doctor

@@ -12,7 +12,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <filesystem>
+#include <algorithm>
 
 #include "app/port_release.h"
 #include "app/resource_paths.h"
@@ -43,12 +43,6 @@ QColor markColour(doctor::Mark mark) {
     return {};
 }
 
-std::string ruleCopy() {
-    const std::string copy = app::resourceDir() + "/udev/" + doctor::kRuleFileName;
-    std::error_code error;
-    return std::filesystem::exists(copy, error) ? copy : std::string();
-}
-
 QTableWidgetItem* cell(const std::string& text) {
     auto* item = new QTableWidgetItem(qt(text));
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -58,7 +52,9 @@ QTableWidgetItem* cell(const std::string& text) {
 }  // namespace
 
 DoctorWindow::DoctorWindow(std::vector<std::string> portFolders, QWidget* parent)
-    : QWidget(parent, Qt::Window), portFolders_(std::move(portFolders)), ruleSource_(ruleCopy()) {
+    : QWidget(parent, Qt::Window),
+      portFolders_(std::move(portFolders)),
+      ruleSource_(doctor::ruleCopyIn(app::resourceDir())) {
     setObjectName("DoctorWindow");
     setWindowTitle(qt(localized("doctor_window_title")));
     resize(880, 540);
