@@ -28,8 +28,9 @@ std::optional<std::string> givenPort(const std::optional<std::string>& port) {
     return error ? *port : absolute.lexically_normal().string();
 }
 
-}  // namespace
-
+// The doctor's exit status: 0 when every check passed, 1 with a warning, 3 with a
+// failure before the board, and for a failure of the board's steps what the other
+// commands give for it (3 the port, 4 the servo count, 5 no answer, 1 an error reply).
 ExitStatus doctorExitStatus(const doctor::DoctorReport& report) {
     using doctor::Mark;
     using doctor::Stage;
@@ -48,6 +49,8 @@ ExitStatus doctorExitStatus(const doctor::DoctorReport& report) {
     }
     return doctor::worstMark(report) == Mark::Warning ? ExitStatus::Warning : ExitStatus::Done;
 }
+
+}  // namespace
 
 void runDoctor(Session& session) {
     rejectForeignOptions(session, false, false, false);

@@ -4,9 +4,7 @@
 
 #include <string>
 
-#include "cli/exit_status.h"
 #include "cli/session.h"
-#include "doctor/check_result.h"
 
 namespace kestrel::cli {
 
@@ -33,11 +31,6 @@ void runRestore(Session& session);
 void runMonitor(Session& session);
 void runCheckup(Session& session);
 void runDoctor(Session& session);
-
-// The doctor's exit status: 0 when every check passed, 1 with a warning, 3 with a
-// failure before the board, and for a failure of the board's steps what the other
-// commands give for it (3 the port, 4 the servo count, 5 no answer, 1 an error reply).
-ExitStatus doctorExitStatus(const doctor::DoctorReport& report);
 
 // Fails with Usage unless the command got exactly `count` words (`what` names them).
 void expectArguments(const Session& session, std::size_t count, const char* what);
