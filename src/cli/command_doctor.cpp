@@ -34,9 +34,8 @@ std::optional<std::string> givenPort(const std::optional<std::string>& port) {
 ExitStatus doctorExitStatus(const doctor::DoctorReport& report) {
     using doctor::Mark;
     using doctor::Stage;
-    for (const auto& check : report.checks) {
-        if (check.mark == Mark::Failure && check.stage == Stage::Setup) return ExitStatus::PortError;
-    }
+    // The checks run from the user to the servo: the first failure is the one nearest
+    // the user, a set-up failure before any of the board's.
     for (const auto& check : report.checks) {
         if (check.mark != Mark::Failure) continue;
         switch (check.stage) {
