@@ -38,11 +38,11 @@ const Case kCases[] = {
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
-// The line of `out` that holds `pattern`, or the whole output when none does.
+// The line of `out` that holds `pattern`; empty when none does, so that what is
+// looked for in it is never found elsewhere in the output.
 std::string lineMatching(const std::string& out, const char* pattern) {
     std::smatch found;
-    if (std::regex_search(out, found, std::regex(pattern, std::regex::multiline))) return found.str();
-    return out;
+    return std::regex_search(out, found, std::regex(pattern, std::regex::multiline)) ? found.str() : std::string();
 }
 
 class CliDoctor : public ::testing::TestWithParam<Case> {};
