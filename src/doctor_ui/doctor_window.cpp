@@ -226,7 +226,6 @@ void DoctorWindow::finish(unsigned generation, doctor::DoctorReport report) {
     progress_->setValue(progress_->maximum());
     status_->setText(qt(doctor::summaryLine(report_)));
     copy_->setEnabled(true);
-    emit finished();
 }
 
 void DoctorWindow::copyReport() {

@@ -43,9 +43,6 @@ public:
     QTableWidget* table() const { return table_; }
     QComboBox* portList() const { return ports_; }
 
-signals:
-    void finished();
-
 protected:
     void closeEvent(QCloseEvent* event) override;
 
