@@ -111,18 +111,21 @@ private:
                 return out;
             }
             const auto slice = std::min(deadline, Clock::now() + milliseconds(50));
-            auto block = line_.receive(slice);
-            if (!block) {
-                if (line_.gone()) out.gone = true;
-                if (out.gone || Clock::now() >= deadline) return out;
-                continue;
-            }
-            Answer answer = judge(block->bytes);
-            if (answer.kind == Answer::Kind::ErrorReply || answer.kind == Answer::Kind::NotConnected || wanted(answer)) {
-                out.answer = std::move(answer);
-                out.at = block->at;
+            if (auto block = line_.receive(slice)) {
+                Answer answer = judge(block->bytes);
+                if (answer.kind == Answer::Kind::ErrorReply || answer.kind == Answer::Kind::NotConnected ||
+                    wanted(answer)) {
+                    out.answer = std::move(answer);
+                    out.at = block->at;
+                    return out;
+                }
+            } else if (line_.gone()) {
+                out.gone = true;
                 return out;
             }
+            // Also after a block that answers nothing: a line that never stops
+            // chattering must not keep the wait going.
+            if (Clock::now() >= deadline) return out;
         }
     }
 

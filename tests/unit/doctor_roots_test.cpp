@@ -60,13 +60,17 @@ struct MadeUpBus : platform::system::SystemBus {
     }
 };
 
-// A board with one servo that answers every command at once.
+// A board with one servo that answers every command at once; or a line that
+// chatters (something else on the port, or the wrong speed): a block of noise
+// whenever it is read, and no answer.
 struct AnsweringBoard : BoardLine {
     Opened opened{false};
     int servos = 1;
+    bool chatters = false;
     std::vector<Received> pending;
     OpenOutcome open(const std::string&) override { return opened; }
     bool send(const std::vector<std::uint8_t>& bytes) override {
+        if (chatters) return true;
         if (bytes.at(2) == protocol::command::InitServo) {
             pending.push_back({{0xFF, 0x05, 0x90, static_cast<std::uint8_t>(servos), 0xFE}, Clock::now()});
         } else if (bytes.at(2) == protocol::command::ReadSetting) {
@@ -75,6 +79,7 @@ struct AnsweringBoard : BoardLine {
         return true;
     }
     std::optional<Received> receive(Clock::time_point deadline) override {
+        if (chatters) return Received{{0x00, 0x17}, Clock::now()};
         if (pending.empty()) {
             std::this_thread::sleep_until(deadline);
             return std::nullopt;
@@ -208,6 +213,9 @@ struct Situation {
         DoctorOptions options;
         options.settle = std::chrono::milliseconds(200);
         options.timeout = std::chrono::milliseconds(200);
+        // A run that does not end by itself is stopped, which its marks then show.
+        const auto stopAt = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        options.cancelled = [stopAt] { return std::chrono::steady_clock::now() > stopAt; };
         return runDoctor(system, board, options);
     }
 };
@@ -303,6 +311,10 @@ const Case kCases[] = {
          s.root.process(4300, "bash");
      },
      {{"holders", {Mark::Failure, "Close minicom, or end it: kill 4242"}}}},
+    // Blocks that answer nothing keep coming: the wait for the board still ends.
+    {"a_chattering_line",
+     [](Situation& s) { s.board.chatters = true; },
+     {{"board", {Mark::Failure, "Check that the board has power"}}, {"reply_time", kNotRun}}},
     {"latency_timer_16_ms",
      [](Situation& s) {
          s.adapter = {"ttyUSB0", "0403", "6001", "FTDI", "FT232R_USB_UART", "A9007UX1", "ftdi_sio", 16};
