@@ -1,5 +1,7 @@
 #include "platform/message.h"
 
+#include <cstring>
+
 #include "platform/services.h"
 #include "platform/text_format.h"
 
@@ -35,6 +37,8 @@ std::vector<std::string> inEnglish(const std::vector<Message>& messages) {
 }
 
 Message verbatim(std::string text) { return {text, std::move(text)}; }
+
+Message systemError(int error) { return verbatim(std::strerror(error)); }
 
 Message message(const std::string& key, const std::string& english, const std::vector<Message>& values) {
     std::vector<std::string> shownValues, englishValues;

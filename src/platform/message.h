@@ -32,6 +32,10 @@ std::vector<std::string> inEnglish(const std::vector<Message>& messages);
 // text the system gives (strerror, which follows the system's own locale).
 Message verbatim(std::string text);
 
+// What the system says about the errno value `error` (strerror), in the system's own
+// locale: the same in both forms.
+Message systemError(int error);
+
 // The text of `key` (`english` when the table has none), its "%@" marks filled by
 // `values` in order, each in the same form. Formats with marks are texts, never
 // printf formats: a value is copied as it stands.

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <random>
 
@@ -14,9 +13,6 @@ namespace kestrel::platform {
 namespace fs = std::filesystem;
 
 namespace {
-
-// What the system says about `error`, in the system's own locale.
-Message systemError(int error) { return verbatim(std::strerror(error)); }
 
 std::string randomSuffix() {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "platform/text_format.h"
 
@@ -16,7 +15,7 @@ namespace {
 constexpr int kWriteBudgetMs = 200;
 
 Message describe(const ReadFailure& failure) {
-    const Message why = verbatim(std::strerror(failure.error));
+    const Message why = systemError(failure.error);
     switch (failure.call) {
         case ReadFailure::Call::Wait: return message("port_wait_failed", "waiting for data failed: %@", {why});
         case ReadFailure::Call::Read: return message("port_read_failed", "read failed: %@", {why});
@@ -170,7 +169,7 @@ bool PosixSerialPort::sendData(const std::uint8_t* data, std::size_t size) {
             budget -= std::max<int>(1, static_cast<int>(waited.count()));
             continue;
         }
-        const Message why = count < 0 && errno != EAGAIN ? verbatim(std::strerror(errno))
+        const Message why = count < 0 && errno != EAGAIN ? systemError(errno)
                                                          : message("port_line_does_not_drain", "the line does not drain");
         reportError(message("port_write_failed", "write to %@ failed after %@ of %@ bytes: %@",
                             {verbatim(path_), verbatim(std::to_string(written)), verbatim(std::to_string(size)), why}));

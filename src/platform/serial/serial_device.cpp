@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include "platform/serial/port_holders.h"
@@ -66,9 +65,6 @@ bool speedCode(int baud, speed_t* code) {
     return false;
 }
 
-// What the system says about `error`, in the system's own locale.
-Message errnoText(int error) { return verbatim(std::strerror(error)); }
-
 // The name of the user we run as, for the advice on joining the dialout group.
 std::string userName() {
     passwd entry{};
@@ -83,7 +79,7 @@ std::string userName() {
 bool configureLine(int fd, speed_t speed, Message* error) {
     termios tio{};
     if (::tcgetattr(fd, &tio) != 0) {
-        *error = errnoText(errno);
+        *error = systemError(errno);
         return false;
     }
     ::cfmakeraw(&tio);
@@ -96,7 +92,7 @@ bool configureLine(int fd, speed_t speed, Message* error) {
     ::cfsetispeed(&tio, speed);
     ::cfsetospeed(&tio, speed);
     if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
-        *error = errnoText(errno);
+        *error = systemError(errno);
         return false;
     }
     return true;
@@ -141,7 +137,7 @@ OpenFailure openFailure(const std::string& path, int error) {
         case ENODEV:
             return {Kind::NotFound, missingMessage(path, "/proc", self)};
         default:
-            return {Kind::Other, message("port_cannot_open", "cannot open %@: %@", {verbatim(path), errnoText(error)})};
+            return {Kind::Other, message("port_cannot_open", "cannot open %@: %@", {verbatim(path), systemError(error)})};
     }
 }
 
@@ -173,7 +169,7 @@ OpenResult openSerialDevice(const std::string& path, int baud) {
     // than read bytes from under it.
     if (::flock(device.fd(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK) return openFailure(path, EBUSY);
-        return OpenFailure{Kind::Other, message("port_cannot_lock", "cannot lock %@: %@", {verbatim(path), errnoText(errno)})};
+        return OpenFailure{Kind::Other, message("port_cannot_lock", "cannot lock %@: %@", {verbatim(path), systemError(errno)})};
     }
     // From now on the kernel refuses other opens of the device (except to root).
     if (!device.makeExclusive() && errno == EBUSY) return openFailure(path, EBUSY);
@@ -198,7 +194,7 @@ bool setDeviceBaudRate(int fd, int baud, Message* error) {
     termios tio{};
     if (::tcgetattr(fd, &tio) != 0 || ::cfsetispeed(&tio, speed) != 0 || ::cfsetospeed(&tio, speed) != 0 ||
         ::tcsetattr(fd, TCSANOW, &tio) != 0) {
-        *error = errnoText(errno);
+        *error = systemError(errno);
         return false;
     }
     return true;
