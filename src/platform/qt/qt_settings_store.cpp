@@ -54,10 +54,8 @@ std::optional<std::string> whyUnusable(const std::string& path, const std::vecto
 
 }  // namespace
 
-QtSettingsStore::QtSettingsStore(const std::string& path, std::vector<std::string> knownGroups)
-    : path_(path), knownGroups_(std::move(knownGroups)) {
-    const auto problem = whyUnusable(path, knownGroups_);
-    if (problem) {
+QtSettingsStore::QtSettingsStore(const std::string& path, const std::vector<std::string>& knownGroups) : path_(path) {
+    if (const auto problem = whyUnusable(path, knownGroups)) {
         // Keep the file for whoever wants to look at it, and start afresh.
         const QString file = QString::fromStdString(path);
         const QString aside = file + QStringLiteral(".unreadable");

@@ -20,7 +20,7 @@ class QtSettingsStore : public SettingsStore {
 public:
     // `knownGroups`: the groups of the program's keys ("port" for "port/last"); a file
     // that holds settings but none of these groups is not the program's.
-    QtSettingsStore(const std::string& path, std::vector<std::string> knownGroups);
+    QtSettingsStore(const std::string& path, const std::vector<std::string>& knownGroups);
     ~QtSettingsStore() override;
 
     // $XDG_CONFIG_HOME (or ~/.config) / applicationId / settings.conf
@@ -34,7 +34,6 @@ private:
     void save();
 
     std::string path_;
-    std::vector<std::string> knownGroups_;
     std::unique_ptr<QSettings> settings_;
     // Set when a file that is not the program's could not be moved aside: the
     // settings then live in memory, and that file is never written.
