@@ -155,6 +155,27 @@ TEST_F(RememberedPort, ASettingsFileWithKestrelsGroupsIsKestrelsEvenWithMoreInIt
     EXPECT_FALSE(QFile::exists(QString::fromStdString(settingsPath + ".unreadable")));
 }
 
+// A file that is not Kestrel's and cannot be moved aside (here a folder stands in the
+// way, which holds even for root) is never written: what the program learns lasts
+// until it ends.
+TEST_F(RememberedPort, ASettingsFileThatCannotBeMovedAsideIsNeverWritten) {
+    const QByteArray notOurs = "[Desktop Entry]\nName=Something else\n";
+    writeSettingsFile(notOurs);
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(settingsPath + ".unreadable/kept")));
+    fakes.log->lines.clear();
+
+    startWithSettingsFile();
+    ASSERT_EQ(fakes.log->lines.size(), 1u);
+    EXPECT_EQ(fakes.log->lines[0], "Settings file " + settingsPath +
+                                       " cannot be read (it holds none of Kestrel's settings) nor moved aside; left as "
+                                       "it is, using defaults that last until the program ends");
+    app::appdelegate->serialPortWasOpened(*second);
+    EXPECT_EQ(app::RememberedSettings().lastPort(), "usb-second") << "kept for this run";
+    QFile file(QString::fromStdString(settingsPath));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), notOurs);
+}
+
 TEST(RememberedSettings, ValuesReadBackOnlyWhenTheyMakeSense) {
     platform::MemorySettingsStore store;
     app::RememberedSettings settings(store);
