@@ -9,8 +9,8 @@ bool LogRepeats::admit(std::string_view name, LogDetail detail, Clock::time_poin
     auto it = kinds_.find(name);
     if (it == kinds_.end()) it = kinds_.emplace(std::string(name), Kind{}).first;
     Kind& kind = it->second;
-    kind.detail = detail;
     endSecondIfOver(it->first, kind, now, notes);
+    kind.detail = detail;
     if (!kind.secondStarted) kind.secondStarted = now;
     if (kind.written < kPerSecond) {
         ++kind.written;
@@ -52,9 +52,7 @@ void LogRepeats::endSecondIfOver(const std::string& name, Kind& kind, Clock::tim
         if (kind.ledTo > 0) line += fmt::format(", and {} {} they led to", kind.ledTo, lines(kind.ledTo));
         notes.push_back({std::move(line), kind.detail});
     }
-    const LogDetail detail = kind.detail;
     kind = Kind{};
-    kind.detail = detail;
 }
 
 }  // namespace kestrel::platform
