@@ -47,9 +47,15 @@ int masterIndex(const fs::path& processFolder, const fs::path& descriptor) {
     return -1;
 }
 
+// Whether the process's descriptors can be read: it is ours, or we are root.
+bool descriptorsReadable(const fs::path& processFolder) {
+    std::error_code error;
+    const fs::directory_iterator descriptors(processFolder / "fd", error);
+    return !error;
+}
+
 // What a process's descriptors show about one device.
 struct Descriptors {
-    bool readable = false;   // the descriptor folder could be read (the process is ours, or we are root)
     bool onDevice = false;   // one of them is the device
     bool farEnd = false;     // one of them is the master side of the device's pseudo-terminal
 };
@@ -57,10 +63,7 @@ struct Descriptors {
 Descriptors descriptorsOf(const fs::path& processFolder, const std::string& device, int ptyIndex) {
     Descriptors found;
     std::error_code error;
-    fs::directory_iterator it(processFolder / "fd", error);
-    if (error) return found;
-    found.readable = true;
-    for (fs::directory_iterator end; !error && it != end; it.increment(error)) {
+    for (fs::directory_iterator it(processFolder / "fd", error), end; !error && it != end; it.increment(error)) {
         std::error_code linkError;
         const fs::path target = fs::read_symlink(it->path(), linkError);
         if (linkError) continue;
@@ -156,7 +159,7 @@ std::optional<Suspect> suspected(const char* program, const std::vector<PortHold
     const auto running = runningProgram(program, procRoot, selfPid);
     if (!running) return std::nullopt;
     // Its descriptors, when they can be read, show that it does not hold the device.
-    if (descriptorsOf(fs::path(procRoot) / std::to_string(running->pid), "", -1).readable) return std::nullopt;
+    if (descriptorsReadable(fs::path(procRoot) / std::to_string(running->pid))) return std::nullopt;
     return Suspect{*running, false};
 }
 
