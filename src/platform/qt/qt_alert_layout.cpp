@@ -40,38 +40,38 @@ void holdColumnWidth(QMessageBox& box, const QLabel* label, int width) {
     grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), column);
 }
 
-}  // namespace
-
-QString withLongWordsElided(const QString& text, const QFontMetrics& metrics, int room, bool* elided) {
+// `text` with each run of non-space characters wider than `room` pixels elided in
+// the middle to fit; `elided` tells whether any was.
+QString withLongWordsElided(const QString& text, const QFontMetrics& metrics, int room, bool& elided) {
     static const QRegularExpression kWord(QStringLiteral("\\S+"));
     QString fitted;
     qsizetype done = 0;
-    bool any = false;
+    elided = false;
     for (auto match = kWord.globalMatch(text); match.hasNext();) {
         const auto word = match.next();
         fitted += text.mid(done, word.capturedStart() - done);
         const QString shown = metrics.horizontalAdvance(word.captured()) > room
                                   ? metrics.elidedText(word.captured(), Qt::ElideMiddle, room)
                                   : word.captured();
-        any = any || shown != word.captured();
+        elided = elided || shown != word.captured();
         fitted += shown;
         done = word.capturedEnd();
     }
     fitted += text.mid(done);
-    if (elided) *elided = any;
     return fitted;
 }
 
-int fitAlertTexts(QMessageBox& box, const QString& message, const QString& informative) {
+}  // namespace
+
+void fitAlertTexts(QMessageBox& box, const QString& message, const QString& informative) {
     const int width = textWidth(box);
     const QFontMetrics metrics(box.font());
     bool messageCut = false, informativeCut = false;
-    box.setText(withLongWordsElided(message, metrics, width, &messageCut));
-    box.setInformativeText(withLongWordsElided(informative, metrics, width, &informativeCut));
+    box.setText(withLongWordsElided(message, metrics, width, messageCut));
+    box.setInformativeText(withLongWordsElided(informative, metrics, width, informativeCut));
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (messageCut || informativeCut) box.setDetailedText(informative.isEmpty() ? message : message + "\n\n" + informative);
     holdColumnWidth(box, box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")), width);
-    return width;
 }
 
 }  // namespace kestrel::platform

@@ -5,19 +5,14 @@
 
 #include <QString>
 
-class QFontMetrics;
 class QMessageBox;
 
 namespace kestrel::platform {
 
-// `text` with each run of non-space characters wider than `room` pixels elided in
-// the middle to fit; `elided` tells whether any was.
-QString withLongWordsElided(const QString& text, const QFontMetrics& metrics, int room, bool* elided = nullptr);
-
 // Widens the box's text column to a path line (about 64 characters of its font, at
 // most three quarters of the screen) and fits its message and informative text into
 // it. Where a word had to be cut, the whole text is the box's detailed text, and
-// every text of the box can be selected with the mouse. Answers the text width.
-int fitAlertTexts(QMessageBox& box, const QString& message, const QString& informative);
+// every text of the box can be selected with the mouse.
+void fitAlertTexts(QMessageBox& box, const QString& message, const QString& informative);
 
 }  // namespace kestrel::platform
