@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,16 @@ using Clock = LogRepeats::Clock;
 // A log on the real clock that keeps each line with the time it came.
 class TimedLines : public Log {
 public:
-    void write(const std::string& line) override { lines.push_back({line, Clock::now()}); }
+    void write(const std::string& line) override {
+        lines.push_back({line, Clock::now()});
+        if (onLine) onLine();
+    }
     struct Line {
         std::string text;
         Clock::time_point at;
     };
     std::vector<Line> lines;
+    std::function<void()> onLine;
 };
 
 TEST(QtLogFlush, AQuietLoopWakesToWriteTheCountOfLeftOutLinesWhenTheirSecondIsOver) {
@@ -38,16 +43,25 @@ TEST(QtLogFlush, AQuietLoopWakesToWriteTheCountOfLeftOutLinesWhenTheirSecondIsOv
     const auto start = Clock::now();
     for (int i = 0; i < 8; ++i) logRepeated("noise", LogDetail::Frame, "noise {}", i);
 
+    // Nothing else wakes this loop before it gives up, 4 s after the count was due: a
+    // count written before then was written because the loop woke for it.
     QEventLoop loop;
-    QTimer::singleShot(std::chrono::milliseconds(1600), &loop, &QEventLoop::quit);
+    bool gaveUp = false;
+    QTimer::singleShot(std::chrono::seconds(5), &loop, [&] {
+        gaveUp = true;
+        loop.quit();
+    });
+    log->onLine = [&] {
+        if (log->lines.size() == 6) loop.quit();
+    };
     loop.exec();
+    log->onLine = nullptr;
     resetServices();
 
+    EXPECT_FALSE(gaveUp) << "the count waited for the loop to wake for another reason";
     ASSERT_EQ(log->lines.size(), 6u);
     EXPECT_EQ(log->lines.back().text, "3 more \"noise\" lines left out, over 5 a second");
-    const auto after = log->lines.back().at - start;
-    EXPECT_GE(after, std::chrono::seconds(1));
-    EXPECT_LT(after, std::chrono::milliseconds(1500)) << "written when due, not when the loop next woke for another reason";
+    EXPECT_GE(log->lines.back().at - start, std::chrono::seconds(1)) << "written before its second was over";
 }
 
 }  // namespace
